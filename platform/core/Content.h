@@ -1,0 +1,65 @@
+#pragma once
+// Content: JSON scenes and templates under the content root. Bad content never crashes: it is
+// refused with the file, the object path, the field and the reason.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Result.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+namespace motorua {
+
+class World;
+class GameObject;
+struct TemplateRef;
+
+struct ContentError {
+  std::string file;
+  std::string objectPath;
+  std::string field;
+  std::string reason;
+  std::string describe() const;
+};
+
+class Content {
+ public:
+  explicit Content(World& world, std::string root);
+  ~Content();
+
+  const std::string& root() const { return root_; }
+  /// Scene names by build index, from build.json.
+  const std::vector<std::string>& buildScenes();
+  int buildIndexOf(std::string_view scene);
+
+  /// Instantiates a scene's objects as roots; nothing is created when anything is wrong.
+  bool loadScene(std::string_view name, std::vector<ContentError>& errors);
+  /// Instantiates a template (content/templates/<id>.json).
+  GameObject* instantiateTemplate(std::string_view id, GameObject* parent,
+                                  std::vector<ContentError>& errors, const Vec3* position = nullptr,
+                                  const Quat* rotation = nullptr);
+  /// Instantiates objects from JSON text (tests and tools); `file` names it in errors.
+  std::vector<GameObject*> instantiateText(std::string_view json, std::string_view file,
+                                           GameObject* parent, std::vector<ContentError>& errors);
+  /// Deep copy of a live object with references into the copy repointed.
+  GameObject* clone(GameObject& original, GameObject* parent);
+
+  /// A reflected field of a component read as JSON text ("engineSettings.currentGear").
+  Result<std::string> readField(const class Component& c, std::string_view fieldPath);
+
+ private:
+  friend class ContentBuilder;
+
+ public:
+  struct Impl;
+
+ private:
+  World& world_;
+  std::string root_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace motorua

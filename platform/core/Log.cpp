@@ -1,0 +1,41 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+
+namespace motorua {
+
+const char* toString(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+  }
+  return "?";
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+  entries_.push_back({level, std::string(text)});
+  if (echo_) std::fprintf(stderr, "[%s] %.*s\n", toString(level), int(text.size()), text.data());
+}
+
+bool Log::contains(std::string_view fragment, LogLevel level) const {
+  for (auto& e : entries_)
+    if (e.level == level && e.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+bool Log::contains(std::string_view fragment) const {
+  return count(fragment) > 0;
+}
+
+size_t Log::count(std::string_view fragment) const {
+  size_t n = 0;
+  for (auto& e : entries_)
+    if (e.text.find(fragment) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace motorua

@@ -1,0 +1,40 @@
+#pragma once
+// The World's log: levels info, warning and error; every line is kept for tests and reports.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace motorua {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  void info(std::string_view text) { write(LogLevel::Info, text); }
+  void warning(std::string_view text) { write(LogLevel::Warning, text); }
+  void error(std::string_view text) { write(LogLevel::Error, text); }
+  void write(LogLevel level, std::string_view text);
+
+  const std::vector<LogEntry>& entries() const { return entries_; }
+  /// True when some entry at `level` contains `fragment`.
+  bool contains(std::string_view fragment, LogLevel level) const;
+  bool contains(std::string_view fragment) const;
+  size_t count(std::string_view fragment) const;
+  void clear() { entries_.clear(); }
+  /// Echo new lines to stderr (the interactive game and the runner do).
+  void setEcho(bool on) { echo_ = on; }
+
+ private:
+  std::vector<LogEntry> entries_;
+  bool echo_ = false;
+};
+
+const char* toString(LogLevel level);
+
+}  // namespace motorua

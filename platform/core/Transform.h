@@ -1,0 +1,82 @@
+#pragma once
+// Position, rotation and scale of a scene object, with parent links and sibling order.
+// World values are derived from the parent chain; scale never shears.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+namespace motorua {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  Vec3 localPosition() const { return localPos_; }
+  Quat localRotation() const { return localRot_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
+  void setLocalPosition(Vec3 p);
+  void setLocalRotation(Quat r);
+  void setLocalScale(Vec3 s);
+  void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setPosition(Vec3 p);
+  void setRotation(Quat r);
+  void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+  void setPositionAndRotation(Vec3 p, Quat r);
+  /// For the physics layer writing simulated poses back: no teleport notification.
+  void setPoseSilently(Vec3 worldPos, Quat worldRot);
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  /// Directions ignore scale.
+  Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
+  Vec3 inverseTransformDirection(Vec3 d) const { return rotation().inverse() * d; }
+  /// Vectors are scaled but not translated.
+  Vec3 transformVector(Vec3 v) const;
+
+  Transform* parent() const { return parent_; }
+  Transform& root();
+  /// Reparents; keepWorld keeps the world pose, else the local values stay.
+  void setParent(Transform* newParent, bool keepWorld = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  /// Checked: an index out of range throws MissingReference.
+  Transform& child(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  /// Descendant by "a/b/c" path of names, or nullptr.
+  Transform* find(std::string_view path) const;
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  bool isChildOf(const Transform& ancestor) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void written();
+
+  GameObject& owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPos_;
+  Quat localRot_;
+  Vec3 localScale_ = Vec3::one();
+};
+
+}  // namespace motorua

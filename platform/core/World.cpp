@@ -1,0 +1,602 @@
+#include "platform/core/World.h"
+
+#include <cxxabi.h>
+#include <algorithm>
+
+#include "platform/core/Content.h"
+
+namespace motorua {
+
+struct World::RoutineEntry {
+  std::uint64_t id;
+  std::coroutine_handle<Routine::promise_type> h;
+  const Component* owner;
+  std::weak_ptr<const Object> life;
+  bool running = false;
+  bool stopRequested = false;
+  bool done = false;
+};
+
+struct World::Deferred {
+  const Component* owner;
+  std::weak_ptr<const Object> life;
+  std::function<void()> fn;
+  double at;
+  bool done = false;
+};
+
+namespace detail {
+double worldClock(World* w, WaitKind kind) {
+  if (!w) return 0;
+  return kind == WaitKind::RealSeconds ? w->realTime() : w->time();
+}
+std::uint64_t worldCounter(World* w, WaitKind kind) {
+  if (!w) return 0;
+  return kind == WaitKind::NextPhysicsStep ? w->stepCount() : w->frameCount();
+}
+}  // namespace detail
+
+World::World(WorldOptions options)
+    : options_(std::move(options)),
+      prefs_(std::make_unique<PrefStore>(options_.prefsPath)),
+      content_(std::make_unique<Content>(*this, options_.contentRoot)) {
+  log_.setEcho(options_.echoLog);
+  if (auto r = prefs_->load(); !r) log_.warning("preferences: " + r.error());
+}
+
+World::~World() {
+  std::vector<GameObject*> roots = roots_;
+  for (auto* r : roots) destroyNow(*r);
+  objects_.clear();
+  for (auto& e : routines_)
+    if (e->h) e->h.destroy();
+  routines_.clear();
+  systems_.clear();
+  (void)prefs_->flush();
+}
+
+void World::reportFailure(const char* what, const Component* c, const std::exception& e) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string type = status == 0 && demangled ? demangled : typeid(e).name();
+  std::free(demangled);
+  if (auto p = type.rfind("::"); p != std::string::npos) type = type.substr(p + 2);
+  std::string where = what;
+  if (c) {
+    const std::string& tn = types_.nameOf(*c);
+    where = (tn.empty() ? std::string("component") : tn) + "." + what + " on '" +
+            c->gameObject().path() + "'";
+  }
+  log_.error(type + ": " + e.what() + " (" + where + ")");
+}
+
+// ---- objects and lifecycle ----
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+  auto go = std::make_shared<GameObject>(*this, std::move(name));
+  GameObject& ref = *go;
+  ref.order_ = nextOrder_++;
+  objects_.push_back(std::move(go));
+  if (parent) {
+    ref.transform_.parent_ = &parent->transform_;
+    parent->transform_.children_.push_back(&ref.transform_);
+    ref.activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(&ref);
+    ref.activeInHierarchy_ = true;
+  }
+  return ref;
+}
+
+void World::rootsChanged(GameObject& go, bool isRoot) {
+  if (isRoot)
+    roots_.push_back(&go);
+  else
+    std::erase(roots_, &go);
+}
+
+void World::componentAttached(Component& c, bool runCreation) {
+  c.order_ = nextOrder_++;
+  components_.push_back(&c);
+  if (runCreation && c.gameObject().activeInHierarchy()) create(c);
+}
+
+void World::create(Component& c) {
+  if (c.created_ || c.destroyed_) return;
+  c.created_ = true;
+  guarded("onCreate", &c, [&] { c.onCreate(); });
+  if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.destroyed_ && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    guarded("onEnable", &c, [&] { c.onEnable(); });
+    if (!c.started_) pendingStart_.push_back(&c);
+  }
+}
+
+void World::objectActivated(GameObject& go) {
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (c.destroyed_) continue;
+    if (!c.created_) {
+      create(c);
+    } else if (c.enabled_ && !c.enabledCalled_) {
+      c.enabledCalled_ = true;
+      guarded("onEnable", &c, [&] { c.onEnable(); });
+      if (!c.started_) pendingStart_.push_back(&c);
+    }
+  }
+  for (auto& s : systems_) s->onActiveChanged(go, true);
+}
+
+void World::objectDeactivated(GameObject& go) {
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (c.enabledCalled_) {
+      c.enabledCalled_ = false;
+      guarded("onDisable", &c, [&] { c.onDisable(); });
+    }
+    stopRoutinesOf(c);
+  }
+  for (auto& s : systems_) s->onActiveChanged(go, false);
+}
+
+void World::componentEnabledChanged(Component& c) {
+  if (!c.created_ || c.destroyed_) return;
+  if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    guarded("onEnable", &c, [&] { c.onEnable(); });
+    if (!c.started_) pendingStart_.push_back(&c);
+  } else if (!c.enabled_ && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    guarded("onDisable", &c, [&] { c.onDisable(); });
+  }
+}
+
+void World::transformWritten(GameObject& go) {
+  for (auto& s : systems_) s->onTransformWritten(go);
+}
+
+void World::destroy(GameObject& go) {
+  if (go.destroyed_) return;
+  std::vector<GameObject*> stack{&go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->destroyed_ = true;
+    for (auto& c : g->components_) c->destroyed_ = true;
+    for (auto* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
+  }
+  pendingDestroy_.push_back(&go);
+}
+
+void World::destroy(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyed_ = true;
+  pendingDestroyComponents_.push_back(&c);
+}
+
+void World::markPersistent(GameObject& go) {
+  if (go.parent()) go.transform().setParent(nullptr, true);
+  go.persistent_ = true;
+}
+
+void World::destroyNow(GameObject& go) {
+  for (auto& s : systems_) s->onObjectDestroying(go);
+  // Children first, so a parent's onDestroy still sees a consistent object.
+  std::vector<Transform*> children = go.transform_.children_;
+  for (auto* ch : children) destroyNow(ch->gameObject());
+  go.destroyed_ = true;
+  for (auto& c : go.components_) {
+    c->destroyed_ = true;
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      guarded("onDisable", c.get(), [&] { c->onDisable(); });
+    }
+    if (c->created_) guarded("onDestroy", c.get(), [&] { c->onDestroy(); });
+    stopRoutinesOf(*c);
+    cancelInvokes(*c);
+    std::erase(pendingStart_, c.get());
+  }
+  if (go.transform_.parent_) {
+    std::erase(go.transform_.parent_->children_, &go.transform_);
+    go.transform_.parent_ = nullptr;
+  } else {
+    std::erase(roots_, &go);
+  }
+  componentsDirty_ = true;
+  auto it = std::find_if(objects_.begin(), objects_.end(),
+                         [&](const std::shared_ptr<GameObject>& p) { return p.get() == &go; });
+  if (it != objects_.end()) {
+    // Keep the object alive until the component list is compacted.
+    std::shared_ptr<GameObject> keep = std::move(*it);
+    objects_.erase(it);
+    std::erase_if(components_, [&](Component* c) { return c->owner_ == &go; });
+  }
+}
+
+// ---- lookups ----
+
+namespace {
+GameObject* findTagIn(GameObject& go, std::string_view tag) {
+  if (!go.activeInHierarchy()) return nullptr;
+  if (go.tag() == tag && !go.isDestroyed()) return &go;
+  for (auto* ch : go.transform().children())
+    if (auto* f = findTagIn(ch->gameObject(), tag)) return f;
+  return nullptr;
+}
+void findAllTagIn(GameObject& go, std::string_view tag, std::vector<GameObject*>& out) {
+  if (!go.activeInHierarchy()) return;
+  if (go.tag() == tag && !go.isDestroyed()) out.push_back(&go);
+  for (auto* ch : go.transform().children()) findAllTagIn(ch->gameObject(), tag, out);
+}
+}  // namespace
+
+GameObject* World::findWithTag(std::string_view tag) const {
+  for (auto* r : roots_)
+    if (auto* f = findTagIn(*r, tag)) return f;
+  return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto* r : roots_) findAllTagIn(*r, tag, out);
+  return out;
+}
+
+GameObject* World::find(std::string_view path) const {
+  if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (auto* r : roots_) {
+    if (r->name() != first || !r->activeInHierarchy()) continue;
+    if (slash == std::string_view::npos) return r;
+    if (auto* t = r->transform().find(path.substr(slash + 1));
+        t && t->gameObject().activeInHierarchy())
+      return &t->gameObject();
+  }
+  return nullptr;
+}
+
+// ---- templates and scenes ----
+
+Result<GameObject*> World::instantiate(const TemplateRef& t, GameObject* parent) {
+  std::vector<ContentError> errors;
+  GameObject* go = content_->instantiateTemplate(t.id, parent, errors);
+  if (!go) {
+    std::string msg =
+        errors.empty() ? "template '" + t.id + "' could not be made" : errors.front().describe();
+    for (auto& e : errors) log_.error(e.describe());
+    return Error{msg};
+  }
+  return go;
+}
+
+Result<GameObject*> World::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                                       GameObject* parent) {
+  std::vector<ContentError> errors;
+  // Place the copy before its creation runs, as creation code may read its own pose.
+  GameObject* go = content_->instantiateTemplate(t.id, parent, errors, &position, &rotation);
+  if (!go) {
+    for (auto& e : errors) log_.error(e.describe());
+    return Error{errors.empty() ? "template '" + t.id + "' could not be made"
+                                : errors.front().describe()};
+  }
+  return go;
+}
+
+Result<GameObject*> World::instantiate(GameObject& original, GameObject* parent) {
+  GameObject* go = content_->clone(original, parent);
+  if (!go) return Error{"could not copy '" + original.path() + "'"};
+  return go;
+}
+
+void World::loadScene(int buildIndex) {
+  const auto& scenes = content_->buildScenes();
+  if (buildIndex < 0 || buildIndex >= int(scenes.size())) {
+    log_.error("scene build index " + std::to_string(buildIndex) + " is not in build.json");
+    return;
+  }
+  pendingScene_ = scenes[size_t(buildIndex)];
+}
+
+void World::loadScene(std::string_view name) {
+  pendingScene_ = std::string(name);
+}
+
+bool World::loadSceneNow(std::string_view name) {
+  std::vector<GameObject*> roots = roots_;
+  for (auto* r : roots)
+    if (!r->persistent_) destroyNow(*r);
+  std::vector<ContentError> errors;
+  sceneName_ = std::string(name);
+  sceneIndex_ = content_->buildIndexOf(name);
+  if (!content_->loadScene(name, errors)) {
+    for (auto& e : errors) log_.error(e.describe());
+    return false;
+  }
+  return true;
+}
+
+// ---- routines and deferred calls ----
+
+RoutineHandle World::startRoutine(Component& owner, Routine r) {
+  auto h = r.release();
+  if (!h) return {};
+  if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
+    log_.warning("routine not started: '" + owner.gameObject().path() + "' is inactive");
+    h.destroy();
+    return {};
+  }
+  h.promise().world = this;
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = nextRoutineId_++;
+  e->h = h;
+  e->owner = &owner;
+  e->life = owner.weak_from_this();
+  RoutineEntry* entry = e.get();
+  routines_.push_back(std::move(e));
+  // Runs at once up to its first wait.
+  entry->running = true;
+  h.resume();
+  entry->running = false;
+  if (h.done() || entry->stopRequested) {
+    if (auto err = h.promise().error) {
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& ex) {
+        reportFailure("routine", entry->owner, ex);
+      }
+    }
+    h.destroy();
+    entry->h = nullptr;
+    entry->done = true;
+  }
+  return {entry->id};
+}
+
+void World::stopRoutine(RoutineHandle handle) {
+  for (auto& e : routines_) {
+    if (e->id != handle.id || e->done) continue;
+    if (e->running) {
+      e->stopRequested = true;
+    } else {
+      e->h.destroy();
+      e->h = nullptr;
+      e->done = true;
+    }
+  }
+}
+
+void World::stopRoutinesOf(const Component& owner) {
+  for (auto& e : routines_) {
+    if (e->owner != &owner || e->done) continue;
+    if (e->running) {
+      e->stopRequested = true;
+    } else {
+      e->h.destroy();
+      e->h = nullptr;
+      e->done = true;
+    }
+  }
+}
+
+void World::resumeRoutines(bool physics) {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.done) continue;
+    if (e.life.expired()) {
+      e.h.destroy();
+      e.h = nullptr;
+      e.done = true;
+      continue;
+    }
+    WaitState& w = e.h.promise().wait;
+    bool ready = false;
+    if (physics) {
+      ready = w.kind == WaitKind::NextPhysicsStep && w.frame < stepCount_;
+    } else {
+      switch (w.kind) {
+        case WaitKind::GameSeconds:
+          ready = time_ >= w.until - 1e-9;
+          break;
+        case WaitKind::RealSeconds:
+          ready = realTime_ >= w.until - 1e-9;
+          break;
+        case WaitKind::NextFrame:
+          ready = w.frame < frameCount_;
+          break;
+        case WaitKind::Until:
+          guarded("routine condition", e.owner, [&] { ready = !w.condition || w.condition(); });
+          break;
+        case WaitKind::Task:
+          ready = !w.task || w.task->done;
+          break;
+        case WaitKind::None:
+          ready = true;
+          break;
+        case WaitKind::NextPhysicsStep:
+          break;
+      }
+    }
+    if (!ready) continue;
+    w = WaitState{};
+    e.running = true;
+    e.h.resume();
+    RoutineEntry& again = *routines_[i];
+    again.running = false;
+    if (again.h.done() || again.stopRequested) {
+      if (auto err = again.h.promise().error) {
+        try {
+          std::rethrow_exception(err);
+        } catch (const std::exception& ex) {
+          reportFailure("routine", again.owner, ex);
+        }
+      }
+      again.h.destroy();
+      again.h = nullptr;
+      again.done = true;
+    }
+  }
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return e->done; });
+}
+
+void World::invoke(Component& owner, std::function<void()> fn, double delay) {
+  deferred_.push_back({&owner, owner.weak_from_this(), std::move(fn), time() + delay});
+}
+
+void World::cancelInvokes(const Component& owner) {
+  for (auto& d : deferred_)
+    if (d.owner == &owner) d.done = true;
+}
+
+void World::runDeferred() {
+  size_t n = deferred_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (deferred_[i].done || time_ < deferred_[i].at - 1e-9) continue;
+    deferred_[i].done = true;
+    if (deferred_[i].life.expired() || deferred_[i].owner->isDestroyed()) continue;
+    auto fn = std::move(deferred_[i].fn);
+    guarded("invoke", deferred_[i].owner, fn);
+  }
+  std::erase_if(deferred_, [](const Deferred& d) { return d.done; });
+}
+
+// ---- the frame ----
+
+void World::post(std::function<void()> fn) {
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void World::stage(Stage s) {
+  for (auto& sys : systems_) sys->onStage(s);
+}
+
+void World::runPendingStarts() {
+  // Starts may create components that need starting too.
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+      if (c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
+      c->started_ = true;
+      guarded("onStart", c, [&] { c->onStart(); });
+    }
+  }
+}
+
+#define MOTORUA_DISPATCH(method)                                       \
+  for (size_t i = 0; i < components_.size(); ++i) {                    \
+    Component* c = components_[i];                                     \
+    if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue; \
+    try {                                                              \
+      c->method();                                                     \
+    } catch (const std::exception& e) {                                \
+      reportFailure(#method, c, e);                                    \
+    }                                                                  \
+  }
+
+void World::physicsStep() {
+  inPhysicsStep_ = true;
+  fixedTime_ += kPhysicsStep;
+  ++stepCount_;
+  runPendingStarts();
+  MOTORUA_DISPATCH(onPhysicsStep)
+  stage(Stage::PhysicsSimulate);
+  resumeRoutines(true);
+  inPhysicsStep_ = false;
+}
+
+void World::frame(double realDelta) {
+  if (!(realDelta >= 0)) realDelta = 0;
+  realTime_ += realDelta;
+  unscaledDelta_ = std::min(realDelta, kMaxFrameDelta);
+  deltaTime_ = unscaledDelta_ * timeScale_;
+  time_ += deltaTime_;
+  ++frameCount_;
+
+  // 1. Platform events, input, network receive.
+  {
+    std::vector<std::function<void()>> posted;
+    {
+      std::lock_guard lock(postMutex_);
+      posted.swap(posted_);
+    }
+    for (auto& fn : posted) guarded("posted call", nullptr, fn);
+  }
+  bool wasPaused = app_.paused();
+  app_.dispatchQueued();
+  if (app_.paused() && !wasPaused) (void)prefs_->flush();
+  stage(Stage::PlatformEvents);
+  stage(Stage::Input);
+  stage(Stage::NetworkReceive);
+  // 2. Network tick.
+  stage(Stage::NetworkTick);
+  // 3. Physics steps due by game time.
+  while (fixedTime_ + kPhysicsStep <= time_ + 1e-9) physicsStep();
+  // 4. Frame callbacks, then routines.
+  runPendingStarts();
+  MOTORUA_DISPATCH(onFrame)
+  resumeRoutines(false);
+  runDeferred();
+  // 5. Animation, then inverse kinematics.
+  stage(Stage::Animation);
+  stage(Stage::InverseKinematics);
+  // 6. After-frame callbacks.
+  MOTORUA_DISPATCH(onAfterFrame)
+  // 7. Render and audio.
+  stage(Stage::Render);
+  stage(Stage::Audio);
+  // 8. End of frame.
+  endOfFrame();
+}
+
+#undef MOTORUA_DISPATCH
+
+void World::runFor(double seconds) {
+  double end = time_ + seconds - 1e-9;
+  while (time_ < end) {
+    frame();
+    if (options_.frameDelta <= 0 || timeScale_ <= 0) break;
+  }
+}
+
+void World::endOfFrame() {
+  while (!pendingDestroyComponents_.empty() || !pendingDestroy_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(pendingDestroyComponents_);
+    for (Component* c : comps) {
+      GameObject& go = c->gameObject();
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        guarded("onDisable", c, [&] { c->onDisable(); });
+      }
+      if (c->created_) guarded("onDestroy", c, [&] { c->onDestroy(); });
+      stopRoutinesOf(*c);
+      cancelInvokes(*c);
+      std::erase(pendingStart_, c);
+      std::erase(components_, c);
+      std::erase_if(go.components_,
+                    [&](const std::shared_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<GameObject*> objs;
+    objs.swap(pendingDestroy_);
+    for (GameObject* go : objs) {
+      // A child may already be gone with its parent.
+      bool alive = std::any_of(objects_.begin(), objects_.end(),
+                               [&](const std::shared_ptr<GameObject>& p) { return p.get() == go; });
+      if (alive) destroyNow(*go);
+    }
+  }
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadSceneNow(name);
+  }
+  stage(Stage::NetworkSend);
+  if (prefs_->dirty()) {
+    if (auto r = prefs_->flush(); !r) log_.error("preferences: " + r.error());
+  }
+}
+
+}  // namespace motorua
