@@ -1,21 +1,8 @@
 #include "platform/math/Quat.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace motorua {
-namespace {
-constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
-
-float wrap360(float deg) {
-  float r = std::fmod(deg, 360.0f);
-  if (r < 0) r += 360.0f;
-  // fmod can hand back 360 for tiny negatives after the addition.
-  return r >= 360.0f ? 0.0f : r;
-}
-}  // namespace
-
 Quat Quat::angleAxis(float degrees, Vec3 axis) {
   float len = axis.length();
   if (len < 1e-6f) return identity();
@@ -41,30 +28,37 @@ bool Quat::isFinite() const {
 }
 
 Vec3 Quat::eulerAngles() const {
-  // Rotation matrix entries of the unit quaternion; R = Ry * Rx * Rz gives
-  // m12 = -sin(x), m02 = sin(y)cos(x), m22 = cos(y)cos(x), m10 = cos(x)sin(z), m11 = cos(x)cos(z).
+  // Writing q = R_y(yaw) R_x(pitch) R_z(roll) out with half angles a = yaw/2, b = pitch/2,
+  // c = roll/2 gives
+  //   q.w + q.x = (cos b + sin b) cos(a - c),   q.y - q.z = (cos b + sin b) sin(a - c),
+  //   q.w - q.x = (cos b - sin b) cos(a + c),   q.y + q.z = (cos b - sin b) sin(a + c).
+  // For pitch in -90 ... 90 both factors are >= 0, so each pair gives its half-angle sum
+  // by atan2, and the pair lengths p = cos b + sin b and s = cos b - sin b give the pitch.
+  // Unlike asin of a matrix entry this stays accurate right up to the poles, where only
+  // one of the sums is defined (s = 0 looking straight down, p = 0 straight up) and the
+  // roll folds into the yaw. Negating q moves both sums by 180, which cancels mod 360.
   Quat q = normalized();
-  float m12 = 2 * (q.y * q.z - q.w * q.x);
-  float m02 = 2 * (q.x * q.z + q.w * q.y);
-  float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
-  float m10 = 2 * (q.x * q.y + q.w * q.z);
-  float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
-  float sx = -m12;
-  if (sx > 1) sx = 1;
-  if (sx < -1) sx = -1;
-  float ex = std::asin(sx);
+  float p = std::hypot(q.y - q.z, q.w + q.x);
+  float s = std::hypot(q.y + q.z, q.w - q.x);
+  float ex = 2.0f * std::atan2(p - s, p + s);
+  float diff = std::atan2(q.y - q.z, q.w + q.x);  // a - c
+  float sum = std::atan2(q.y + q.z, q.w - q.x);   // a + c
+  // Below this the pole's undefined sum is rounding noise; dropping the roll there costs
+  // at most ~1.5e-5 rad of rotation.
+  constexpr float kPole = 1e-5f;
   float ey, ez;
-  if (std::fabs(sx) < 0.99999f) {
-    ey = std::atan2(m02, m22);
-    ez = std::atan2(m10, m11);
-  } else {
-    // Gimbal lock: the z turn folds into y.
-    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
-    float m20 = 2 * (q.x * q.z - q.w * q.y);
-    ey = std::atan2(-m20, m00);
+  if (s < kPole) {
+    ey = 2.0f * diff;
     ez = 0;
+  } else if (p < kPole) {
+    ey = 2.0f * sum;
+    ez = 0;
+  } else {
+    ey = sum + diff;
+    ez = sum - diff;
   }
-  return {wrap360(ex * kRadToDeg), wrap360(ey * kRadToDeg), wrap360(ez * kRadToDeg)};
+  return {repeat(ex * kRadToDeg, 360.0f), repeat(ey * kRadToDeg, 360.0f),
+          repeat(ez * kRadToDeg, 360.0f)};
 }
 
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
@@ -109,6 +103,66 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
   }
   Vec3 c = cross(a, b);
   return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
+}
+
+float angle(const Quat& a, const Quat& b) {
+  float d = std::fmin(std::fabs(dot(a, b)), 1.0f);
+  return d > 0.999999f ? 0.0f : 2.0f * std::acos(d) * kRadToDeg;
+}
+
+Quat slerpUnclamped(const Quat& a, const Quat& b0, float t) {
+  Quat b = b0;
+  float c = dot(a, b);
+  if (c < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    c = -c;
+  }
+  float wa, wb;
+  if (c > 0.9995f) {
+    // Nearly equal: sin(theta) is too small to divide by; the chord is the arc here.
+    wa = 1.0f - t;
+    wb = t;
+  } else {
+    float theta = std::acos(c);
+    float sinTheta = std::sin(theta);
+    wa = std::sin((1.0f - t) * theta) / sinTheta;
+    wb = std::sin(t * theta) / sinTheta;
+  }
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+      .normalized();
+}
+
+Quat slerp(const Quat& a, const Quat& b, float t) {
+  return slerpUnclamped(a, b, clamp01(t));
+}
+
+Quat nlerpUnclamped(const Quat& a, const Quat& b, float t) {
+  float sb = dot(a, b) < 0 ? -1.0f : 1.0f;
+  float ta = 1.0f - t, tb = t * sb;
+  return Quat{a.x * ta + b.x * tb, a.y * ta + b.y * tb, a.z * ta + b.z * tb, a.w * ta + b.w * tb}
+      .normalized();
+}
+
+Quat nlerp(const Quat& a, const Quat& b, float t) {
+  return nlerpUnclamped(a, b, clamp01(t));
+}
+
+Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
+  float a = angle(from, to);
+  if (a == 0 || a <= maxDegrees) return to;
+  return slerpUnclamped(from, to, maxDegrees / a);
+}
+
+void toAngleAxis(const Quat& q0, float& degrees, Vec3& axis) {
+  Quat q = q0.normalized();
+  float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+  if (s < 1e-7f) {
+    degrees = 0;
+    axis = Vec3::right();
+    return;
+  }
+  degrees = 2.0f * std::atan2(s, q.w) * kRadToDeg;
+  axis = Vec3{q.x, q.y, q.z} / s;
 }
 
 }  // namespace motorua

@@ -45,4 +45,25 @@ constexpr float dot(const Quat& a, const Quat& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
+/// Angle in degrees between two rotations, 0 ... 180: with d = min(|dot(a, b)|, 1) it is
+/// 0 when d > 0.999999, else 2 acos(d).
+float angle(const Quat& a, const Quat& b);
+
+/// Spherical interpolation along the shorter arc, t limited to 0 ... 1.
+Quat slerp(const Quat& a, const Quat& b, float t);
+/// Spherical interpolation along the shorter arc; t outside 0 ... 1 carries on along it.
+Quat slerpUnclamped(const Quat& a, const Quat& b, float t);
+
+/// Normalised linear interpolation: t limited to 0 ... 1, b negated when dot(a, b) < 0 so
+/// the shorter arc is taken, then the component-wise blend normalised.
+Quat nlerp(const Quat& a, const Quat& b, float t);
+/// nlerp without the limit on t: beyond 1 it overshoots past b.
+Quat nlerpUnclamped(const Quat& a, const Quat& b, float t);
+
+/// `from` turned toward `to` by at most maxDegrees (reaching `to` exactly when closer).
+Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+
+/// Angle (0 ... 360 degrees) and unit axis of a rotation; the identity gives 0 about +x.
+void toAngleAxis(const Quat& q, float& degrees, Vec3& axis);
+
 }  // namespace motorua
