@@ -498,7 +498,7 @@ class ContentBuilder {
     GameObject* go = nullptr;
     if (auto t = n.find("template"); t != n.end()) {
       if (!t->is_string()) return fail(where, "template", "expected a template id"), nullptr;
-      go = templ(t->get<std::string>(), parent, depth + 1);
+      go = templ(t->get<std::string>(), parent, depth + 1, where);
       if (!go) return nullptr;
     } else {
       go = &world_.createObject("GameObject", parent);
@@ -525,10 +525,11 @@ class ContentBuilder {
     return go;
   }
 
-  GameObject* templ(const std::string& id, GameObject* parent, int depth) {
+  GameObject* templ(const std::string& id, GameObject* parent, int depth,
+                    const std::string& where = {}) {
     if (id.empty() || id.find("..") != std::string::npos || id.find('/') != std::string::npos ||
         id.find('\\') != std::string::npos)
-      return fail(file_, "", "not a template id: \"" + id + "\""), nullptr;
+      return fail(where, "template", "not a template id: \"" + id + "\""), nullptr;
     std::string path = root_ + "/templates/" + id + ".json";
     const json* j = impl_.read(path, errors_);
     if (!j) return nullptr;

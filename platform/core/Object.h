@@ -57,7 +57,7 @@ class Ref {
   T* operator->() const { return &deref(); }
   T& deref() const {
     T* p = get();
-    if (!p) throw MissingReference(std::string("unset reference to ") + typeid(T).name());
+    if (!p) throw MissingReference("the reference is unset or its object was destroyed");
     return *p;
   }
   void reset() { *this = Ref(); }

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Content.h"
+#include "platform/core/tests/TestWorld.h"
+#include "platform/math/Curve.h"
+
+namespace motorua {
+namespace {
+
+using test::ContentDir;
+using test::Recorder;
+
+// A record nested in a component, the way tuning records are.
+struct Tuning {
+  float torque = 0;
+  int gears = 0;
+  AnimationCurve curve;
+  std::vector<float> ratios;
+  void reflect(Reflector& r) {
+    r.field("torque", torque);
+    r.field("gears", gears);
+    r.field("curve", curve);
+    r.field("ratios", ratios);
+  }
+};
+
+class Tuned : public Component {
+ public:
+  Tuning tuning;
+  Vec3 offset;
+  Color tint;
+  TemplateRef spawn;
+  Ref<Transform> pivot;
+  void reflect(Reflector& r) override {
+    r.field("tuning", tuning);
+    r.field("offset", offset);
+    r.field("tint", tint);
+    r.field("spawn", spawn);
+    r.field("pivot", pivot);
+  }
+};
+
+struct ContentFixture : ::testing::Test {
+  ContentDir dir;
+  std::unique_ptr<World> w;
+  void SetUp() override {
+    dir.write("build.json", R"({"scenes": ["Loading", "Menu", "Game", "One", "Two"]})");
+    dir.write("templates/Pair.json", R"({
+      "name": "Pair", "tag": "Moto",
+      "components": [{"type": "Recorder", "label": "root", "other": "Wheel", "peer": "Wheel"}],
+      "children": [{"name": "Wheel", "position": [0, 0.5, 1],
+                    "components": [{"type": "Recorder", "label": "wheel", "other": "."}]}]
+    })");
+    dir.write("scenes/One.json", R"({"objects": [
+      {"name": "Keeper", "components": [{"type": "Recorder", "label": "keeper"}]},
+      {"name": "Ground", "components": [{"type": "Recorder", "label": "ground", "other": "Keeper"}]},
+      {"template": "Pair", "name": "Bike", "position": [5, 0, 0]}
+    ]})");
+    dir.write("scenes/Two.json", R"({"objects": [{"name": "Second"}]})");
+    w = std::make_unique<World>(test::optionsFor(dir));
+    w->types().add<Recorder>("Recorder");
+    w->types().add<Tuned>("Tuned");
+  }
+};
+
+TEST_F(ContentFixture, TemplateReferencesPointIntoEachCopy) {
+  auto a = w->instantiate(TemplateRef{"Pair"});
+  auto b = w->instantiate(TemplateRef{"Pair"}, {3, 0, 0}, Quat::identity());
+  ASSERT_TRUE(a.ok()) << a.error();
+  ASSERT_TRUE(b.ok()) << b.error();
+  auto* ra = a.value()->getComponent<Recorder>();
+  auto* rb = b.value()->getComponent<Recorder>();
+  EXPECT_EQ(ra->other.get(), a.value()->findChild("Wheel"));
+  EXPECT_EQ(rb->other.get(), b.value()->findChild("Wheel"));
+  EXPECT_EQ(rb->peer.get(), b.value()->findChild("Wheel")->getComponent<Recorder>());
+  EXPECT_EQ(b.value()->findChild("Wheel")->getComponent<Recorder>()->other.get(), b.value());
+  EXPECT_NEAR(b.value()->findChild("Wheel")->transform().position().x, 3, 1e-6);
+}
+
+TEST_F(ContentFixture, CloneOfALiveObjectRepointsInternalReferences) {
+  auto a = w->instantiate(TemplateRef{"Pair"});
+  ASSERT_TRUE(a.ok());
+  auto& outside = w->createObject("Outside");
+  a.value()->findChild("Wheel")->getComponent<Recorder>()->peer.reset();
+  a.value()->getComponent<Recorder>()->label = "changed at run time";
+  a.value()->findChild("Wheel")->getComponent<Recorder>()->other = &outside;
+  auto copy = w->instantiate(*a.value());
+  ASSERT_TRUE(copy.ok());
+  auto* rc = copy.value()->getComponent<Recorder>();
+  EXPECT_EQ(rc->label, "changed at run time");
+  EXPECT_EQ(rc->other.get(), copy.value()->findChild("Wheel"));
+  EXPECT_EQ(copy.value()->findChild("Wheel")->getComponent<Recorder>()->other.get(), &outside)
+      << "references leaving the copy stay as they were";
+}
+
+TEST_F(ContentFixture, FieldsOfEveryKindLoadAndReadBack) {
+  std::vector<ContentError> errors;
+  auto made = w->content().instantiateText(R"({"name": "T", "children": [{"name": "Pivot"}],
+    "components": [{"type": "Tuned", "offset": [1, 2, 3], "tint": "#FF000080", "spawn": "Pair",
+      "pivot": "Pivot",
+      "tuning": {"torque": 12.5, "gears": 5, "ratios": [3, 2, 1],
+                 "curve": {"keys": [[0, 0, 0, 0], [1, 10, 0, 0]], "postWrap": "clamp"}}}]})",
+                                           "inline", nullptr, errors);
+  ASSERT_TRUE(errors.empty()) << errors.front().describe();
+  ASSERT_EQ(made.size(), 1u);
+  auto* t = made[0]->getComponent<Tuned>();
+  EXPECT_EQ(t->tuning.gears, 5);
+  EXPECT_EQ(t->tuning.ratios, (std::vector<float>{3, 2, 1}));
+  EXPECT_FLOAT_EQ(t->tuning.curve.evaluate(0.5f), 5.0f);
+  EXPECT_EQ(t->offset, (Vec3{1, 2, 3}));
+  EXPECT_NEAR(t->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(t->spawn.id, "Pair");
+  EXPECT_EQ(t->pivot.get(), &made[0]->findChild("Pivot")->transform());
+  auto gears = w->content().readField(*t, "tuning.gears");
+  ASSERT_TRUE(gears.ok());
+  EXPECT_EQ(gears.value(), "5");
+  EXPECT_EQ(w->content().readField(*t, "tuning.ratios.2").value(), "1.0");
+  EXPECT_FALSE(w->content().readField(*t, "tuning.nothing").ok());
+}
+
+TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
+  struct Case {
+    const char* json;
+    const char* objectPath;
+    const char* field;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"name": "A", "components": [{"type": "Tuned", "offset": [1, 2]}]})", "A", "Tuned.offset",
+       "expected [x, y, z]"},
+      {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Tuned",
+         "tuning": {"gears": 2.5}}]}]})",
+       "A/B", "Tuned.tuning.gears", "expected an integer"},
+      {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"torqe": 1}}]})", "A",
+       "Tuned.tuning.torqe", "unknown field"},
+      {R"({"name": "A", "components": [{"type": "Nope"}]})", "A", "Nope", "unknown component type"},
+      {R"({"name": "A", "components": [{"type": "Tuned", "pivot": "Missing"}]})", "A",
+       "Tuned.pivot", "no object at"},
+      {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"ratios": [1, "x"]}}]})", "A",
+       "Tuned.tuning.ratios[1]", "expected a number"},
+      {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"curve": [[0]]}}]})", "A",
+       "Tuned.tuning.curve", "a key is"},
+      {R"({"name": "A", "position": "up"})", "A", "position", "expected an array"},
+      {R"({"name": "A", "template": "../secrets"})", "A", "template", "not a template id"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ContentError> errors;
+    size_t rootsBefore = w->roots().size();
+    auto made = w->content().instantiateText(c.json, "bad.json", nullptr, errors);
+    EXPECT_TRUE(made.empty()) << c.json;
+    EXPECT_EQ(w->roots().size(), rootsBefore) << "nothing half-built is left behind";
+    ASSERT_FALSE(errors.empty()) << c.json;
+    const ContentError& e = errors.front();
+    EXPECT_EQ(e.file, "bad.json");
+    if (c.objectPath[0]) {
+      EXPECT_EQ(e.objectPath, c.objectPath) << c.json;
+    }
+    if (c.field[0]) {
+      EXPECT_EQ(e.field, c.field) << c.json;
+    }
+    EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.describe();
+  }
+}
+
+TEST_F(ContentFixture, NotJsonAndMissingFilesAreRefused) {
+  std::vector<ContentError> errors;
+  EXPECT_TRUE(w->content().instantiateText("{ nope", "broken.json", nullptr, errors).empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file, "broken.json");
+  auto r = w->instantiate(TemplateRef{"Absent"});
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("Absent.json"), std::string::npos);
+  EXPECT_NE(r.error().find("file not found"), std::string::npos);
+}
+
+TEST_F(ContentFixture, SceneLoadIsDeferredAndKeepsPersistentObjects) {
+  std::vector<std::string> journal;
+  ASSERT_TRUE(w->loadSceneNow("One"));
+  EXPECT_EQ(w->sceneIndex(), 3);
+  GameObject* keeper = w->find("Keeper");
+  ASSERT_NE(keeper, nullptr);
+  w->markPersistent(*keeper);
+  Ref<GameObject> ground(w->find("Ground"));
+  EXPECT_EQ(ground->getComponent<Recorder>()->other.get(), keeper);
+  EXPECT_EQ(w->find("Bike/Wheel")->getComponent<Recorder>()->other.get(), w->find("Bike"));
+
+  w->loadScene(4);
+  EXPECT_TRUE(ground) << "the load waits for the end of the frame";
+  w->frame(0.02);
+  EXPECT_FALSE(ground);
+  EXPECT_EQ(w->sceneName(), "Two");
+  EXPECT_NE(w->find("Keeper"), nullptr);
+  EXPECT_NE(w->find("Second"), nullptr);
+  EXPECT_EQ(w->roots().size(), 2u);
+}
+
+TEST_F(ContentFixture, UnknownSceneIsLoggedNotFatal) {
+  w->loadScene(2);  // "Game" is listed but has no file here
+  w->frame(0.02);
+  EXPECT_TRUE(w->log().contains("Game.json: file not found", LogLevel::Error));
+  w->loadScene(99);
+  EXPECT_TRUE(w->log().contains("build index 99", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace motorua

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/tests/TestWorld.h"
+
+namespace motorua {
+namespace {
+
+using test::Recorder;
+using Journal = std::vector<std::string>;
+
+Recorder& addRecorder(GameObject& go, Journal& j, std::string label) {
+  auto c = std::make_shared<Recorder>();
+  c->journal = &j;
+  c->label = std::move(label);
+  return static_cast<Recorder&>(go.attach(c));
+}
+
+TEST(Lifecycle, CallsComeInFrameOrder) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& go = w.createObject("A");
+  addRecorder(go, j, "a");
+  EXPECT_EQ(j, (Journal{"a.create", "a.enable"})) << "creation runs inside add-component";
+  j.clear();
+  // 0.02 s frames: exactly one physics step per frame.
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"a.start", "a.step", "a.frame", "a.after"}));
+  j.clear();
+  w.destroy(go);
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"a.disable", "a.destroy"})) << "no callbacks after the destroy call";
+}
+
+TEST(Lifecycle, WithinAPhaseComponentsRunInCreationOrder) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& b = w.createObject("B");
+  auto& a = w.createObject("A");
+  addRecorder(a, j, "first");
+  addRecorder(b, j, "second");
+  addRecorder(a, j, "third");
+  j.clear();
+  w.frame(0.0);
+  EXPECT_EQ(j, (Journal{"first.start", "second.start", "third.start", "first.frame", "second.frame",
+                        "third.frame", "first.after", "second.after", "third.after"}));
+}
+
+TEST(Lifecycle, PhysicsStepsFollowGameTime) {
+  struct Case {
+    double dt;
+    int frames;
+    int steps;
+  };
+  // 0.02 s steps of game time; a frame longer than 1/3 s is cut to 1/3 s.
+  for (Case c : {Case{1.0 / 60, 60, 50}, Case{0.05, 4, 10}, Case{0.01, 3, 1}, Case{1.0, 1, 16}}) {
+    Journal j;  // outlives the World, whose teardown still reports
+    World w;
+    addRecorder(w.createObject("A"), j, "a");
+    for (int i = 0; i < c.frames; ++i) w.frame(c.dt);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a.step"), c.steps) << "dt " << c.dt;
+  }
+}
+
+TEST(Lifecycle, TimeScaleSlowsGameTimeAndSteps) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  addRecorder(w.createObject("A"), j, "a");
+  w.setTimeScale(0.5);
+  for (int i = 0; i < 10; ++i) w.frame(0.02);
+  EXPECT_NEAR(w.time(), 0.1, 1e-9);
+  EXPECT_NEAR(w.realTime(), 0.2, 1e-9);
+  EXPECT_EQ(std::count(j.begin(), j.end(), "a.step"), 5);
+}
+
+TEST(Lifecycle, CreationWaitsForFirstActivation) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& parent = w.createObject("P");
+  parent.setActive(false);
+  auto& child = w.createObject("C", &parent);
+  auto& rec = addRecorder(child, j, "c");
+  EXPECT_TRUE(j.empty());
+  w.frame(0.02);
+  EXPECT_TRUE(j.empty()) << "inactive objects get no calls";
+  EXPECT_FALSE(rec.created());
+  parent.setActive(true);
+  EXPECT_EQ(j, (Journal{"c.create", "c.enable"}));
+  j.clear();
+  parent.setActive(false);
+  EXPECT_EQ(j, (Journal{"c.disable"}));
+  j.clear();
+  parent.setActive(true);
+  EXPECT_EQ(j, (Journal{"c.enable"})) << "creation runs once";
+}
+
+TEST(Lifecycle, DisabledComponentSkipsCallbacksButStartWaitsForEnable) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& go = w.createObject("A");
+  auto& rec = addRecorder(go, j, "a");
+  rec.setEnabled(false);
+  j.clear();
+  w.frame(0.02);
+  EXPECT_TRUE(j.empty());
+  rec.setEnabled(true);
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"a.enable", "a.start", "a.step", "a.frame", "a.after"}));
+}
+
+TEST(Lifecycle, DestroyReachesChildrenAndHandlesGoUnsetAtEndOfFrame) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& parent = w.createObject("P");
+  auto& child = w.createObject("C", &parent);
+  auto& rec = addRecorder(child, j, "c");
+  Ref<GameObject> childRef(child);
+  Ref<Recorder> recRef(rec);
+  w.frame(0.02);
+  j.clear();
+  w.destroy(parent);
+  EXPECT_TRUE(childRef) << "still there until the frame ends";
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"c.disable", "c.destroy"}));
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(recRef);
+  EXPECT_THROW(recRef->label, MissingReference);
+  EXPECT_TRUE(w.roots().empty());
+}
+
+TEST(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& go = w.createObject("A");
+  auto& a = addRecorder(go, j, "a");
+  addRecorder(go, j, "b");
+  w.frame(0.02);
+  j.clear();
+  w.destroy(a);
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"b.step", "b.frame", "b.after", "a.disable", "a.destroy"}));
+  EXPECT_EQ(go.getComponents<Recorder>().size(), 1u);
+}
+
+// A missing reference skips the rest of that call only: the next component and the next
+// frame still run.
+class Dereferencer : public Component {
+ public:
+  Ref<GameObject> target;
+  int reached = 0, after = 0;
+  void onFrame() override {
+    ++reached;
+    target->setName("x");
+    ++after;
+  }
+};
+
+TEST(Lifecycle, MissingReferenceSkipsTheRestOfThatCallOnly) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  auto& go = w.createObject("A");
+  auto& d = go.addComponent<Dereferencer>();
+  addRecorder(go, j, "next");
+  w.frame(0.0);
+  w.frame(0.0);
+  EXPECT_EQ(d.reached, 2);
+  EXPECT_EQ(d.after, 0);
+  EXPECT_EQ(std::count(j.begin(), j.end(), "next.frame"), 2);
+  ASSERT_EQ(w.log().entries().size(), 2u);
+  EXPECT_EQ(w.log().entries()[0].level, LogLevel::Error);
+  EXPECT_NE(w.log().entries()[0].text.find("MissingReference"), std::string::npos);
+  EXPECT_NE(w.log().entries()[0].text.find("'A'"), std::string::npos);
+}
+
+TEST(Lifecycle, CheckedIndexThrowsMissingReference) {
+  World w;
+  auto& go = w.createObject("A");
+  w.createObject("B", &go);
+  EXPECT_EQ(go.child(0).name(), "B");
+  EXPECT_THROW(go.child(1), MissingReference);
+  EXPECT_THROW(go.child(-1), MissingReference);
+  std::vector<int> v{1, 2};
+  EXPECT_THROW(at(v, 2), MissingReference);
+}
+
+TEST(Lifecycle, TransformsComposeThroughParents) {
+  World w;
+  auto& p = w.createObject("P");
+  auto& c = w.createObject("C", &p);
+  p.transform().setPosition({1, 0, 0});
+  p.transform().setRotation(Quat::euler(0, 90, 0));
+  c.transform().setLocalPosition({0, 0, 2});
+  // Forward of a parent turned 90 degrees about y is +x.
+  Vec3 pos = c.transform().position();
+  EXPECT_NEAR(pos.x, 3, 1e-5);
+  EXPECT_NEAR(pos.z, 0, 1e-5);
+  c.transform().setParent(nullptr, true);
+  EXPECT_NEAR(c.transform().localPosition().x, 3, 1e-5) << "world pose kept";
+  c.transform().setParent(&p.transform(), false);
+  EXPECT_NEAR(c.transform().localPosition().x, 3, 1e-5) << "local values kept";
+  p.transform().setParent(&c.transform());
+  EXPECT_EQ(p.transform().parent(), nullptr) << "cycles refused";
+}
+
+}  // namespace
+}  // namespace motorua

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+
+namespace motorua {
+namespace {
+
+struct Marker : Component {
+  int id = 0;
+};
+
+struct Scene : ::testing::Test {
+  World w;
+  GameObject& a = w.createObject("A");
+  GameObject& a1 = w.createObject("Child", &a);
+  GameObject& a2 = w.createObject("Other", &a);
+  GameObject& deep = w.createObject("Deep", &a1);
+  GameObject& b = w.createObject("B");
+  void SetUp() override {
+    a1.setTag("Moto");
+    b.setTag("Moto");
+    deep.setTag("UI/UIMarcha");
+    a2.addComponent<Marker>().id = 2;
+    deep.addComponent<Marker>().id = 3;
+    b.addComponent<Marker>().id = 4;
+  }
+};
+
+TEST_F(Scene, TagLookupsSeeActiveObjectsInHierarchyOrder) {
+  EXPECT_EQ(w.findWithTag("Moto"), &a1);
+  EXPECT_EQ(w.findAllWithTag("Moto"), (std::vector<GameObject*>{&a1, &b}));
+  EXPECT_EQ(w.findWithTag("UI/UIMarcha"), &deep);
+  a1.setActive(false);
+  EXPECT_EQ(w.findWithTag("Moto"), &b);
+  EXPECT_EQ(w.findWithTag("UI/UIMarcha"), nullptr) << "inside an inactive parent";
+}
+
+TEST_F(Scene, ComponentLookupsAndPaths) {
+  EXPECT_EQ(a.getComponentInChildren<Marker>()->id, 3) << "depth-first: Child/Deep before Other";
+  a1.setActive(false);
+  EXPECT_EQ(a.getComponentInChildren<Marker>()->id, 2);
+  EXPECT_EQ(a.getComponentInChildren<Marker>(true)->id, 3);
+  EXPECT_EQ(a.getComponentsInChildren<Marker>(true).size(), 2u);
+  EXPECT_EQ(deep.getComponentInParent<Marker>()->id, 3);
+  EXPECT_EQ(a1.getComponentInParent<Marker>(), nullptr);
+  EXPECT_EQ(w.findObjectOfType<Marker>()->id, 2);
+  EXPECT_EQ(a.findChild("Other"), &a2);
+  EXPECT_EQ(a.findChild("Deep"), nullptr) << "direct children only";
+  EXPECT_EQ(a.transform().find("Child/Deep"), &deep.transform());
+  EXPECT_EQ(deep.path(), "A/Child/Deep");
+  EXPECT_EQ(w.find("A/Other"), &a2);
+  EXPECT_EQ(w.find("A/Child/Deep"), nullptr) << "inactive";
+}
+
+}  // namespace
+}  // namespace motorua
