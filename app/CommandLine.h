@@ -1,0 +1,50 @@
+#pragma once
+// The motorua command line: the window by default, --headless for tests and content tuning.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Result.h"
+
+namespace motorua::app {
+
+/// What one --watch samples: an object found by tag or path, and optionally one reflected
+/// field of one of its components ("Component" + "a.b.c").
+struct WatchSpec {
+  enum class By { Tag, Path } by = By::Tag;
+  std::string key;        // the tag or the path
+  std::string component;  // empty: sample the transform and velocity
+  std::string field;
+  std::string text;  // the target as written, for the report
+};
+
+struct CommandLine {
+  static constexpr int kDefaultFrames = 600;
+
+  bool headless = false;
+  std::string sceneName = "Dev";  // used when sceneIndex is unset
+  std::optional<int> sceneIndex;
+  std::optional<int> frames;
+  double dt = 1.0 / 60.0;
+  std::optional<std::string> prefsPath;
+  std::string inputPath;
+  std::string reportPath;
+  std::vector<WatchSpec> watches;
+  int every = 1;
+  std::string screenshotPath;
+  bool help = false;
+};
+
+/// Parses the arguments after the program name. Errors are one line, naming the argument.
+Result<CommandLine> parseCommandLine(std::span<const std::string_view> args);
+
+/// Parses "tag=Tag" or "path=Parent/Child", optionally followed by "#Component.field.path".
+Result<WatchSpec> parseWatch(std::string_view text);
+
+/// The usage text printed by --help.
+std::string usage();
+
+}  // namespace motorua::app

@@ -1,0 +1,238 @@
+#include "app/Runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Registry.h"
+#include "app/Startup.h"
+#include "platform/core/Content.h"
+
+namespace motorua::app {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json vec(Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
+
+size_t countObjects(const GameObject& go) {
+  size_t n = 1;
+  for (auto* t : go.transform().children()) n += countObjects(t->gameObject());
+  return n;
+}
+
+}  // namespace
+
+struct HeadlessRunner::Watch {
+  WatchSpec spec;
+  json samples = json::array();
+  // Velocity from the position change per frame, for transform watches.
+  Ref<GameObject> last;
+  Vec3 lastPosition;
+  Vec3 velocity;
+
+  GameObject* find(World& w) const {
+    return spec.by == WatchSpec::By::Tag ? w.findWithTag(spec.key) : w.find(spec.key);
+  }
+  std::string missingObject() const {
+    return spec.by == WatchSpec::By::Tag ? "no active object with tag '" + spec.key + "'"
+                                         : "no active object at '" + spec.key + "'";
+  }
+};
+
+HeadlessRunner::HeadlessRunner(CommandLine cl, std::string contentRoot,
+                               std::function<void(TypeRegistry&)> extraTypes)
+    : cl_(std::move(cl)),
+      contentRoot_(std::move(contentRoot)),
+      extraTypes_(std::move(extraTypes)) {}
+
+HeadlessRunner::~HeadlessRunner() = default;
+
+Result<void> HeadlessRunner::prepare() {
+  if (!cl_.inputPath.empty()) {
+    auto t = readTimeline(cl_.inputPath);
+    if (!t) return Error{"--input: " + t.error()};
+    events_ = std::move(t.value());
+  }
+  if (!cl_.reportPath.empty())
+    if (auto r = checkWritableFile("--report", cl_.reportPath); !r) return r;
+  // Headless runs keep preferences in memory unless told otherwise: tests must never touch
+  // the player's own file.
+  std::string prefsPath = cl_.prefsPath.value_or("");
+  if (!prefsPath.empty())
+    if (auto r = checkPrefsFile(prefsPath); !r) return r;
+
+  WorldOptions o;
+  o.contentRoot = contentRoot_;
+  o.prefsPath = prefsPath;
+  o.frameDelta = cl_.dt;
+  world_ = std::make_unique<World>(o);
+  registerPlatformTypes(world_->types());
+  if (extraTypes_) extraTypes_(world_->types());
+
+  auto scene = sceneToLoad(*world_, cl_);
+  if (!scene) return Error{scene.error()};
+  // A listed scene whose file is missing or wrong loads as an empty world with the errors
+  // logged, like the game itself would.
+  world_->loadSceneNow(scene.value());
+
+  for (auto& spec : cl_.watches) {
+    auto w = std::make_unique<Watch>();
+    w->spec = spec;
+    if (GameObject* go = w->find(*world_)) {
+      w->last = go;
+      w->lastPosition = go->transform().position();
+    }
+    watches_.push_back(std::move(w));
+  }
+  return {};
+}
+
+void HeadlessRunner::apply(const TimedEvent& e) {
+  using K = TimedEvent::Kind;
+  switch (e.kind) {
+    case K::Focus:
+      world_->app().postFocus(e.value);
+      break;
+    case K::Pause:
+      world_->app().postPause(e.value);
+      break;
+    default:
+      world_->log().error(std::string("input: ") + toString(e.kind) +
+                          " events need the input and UI libraries, which this build lacks");
+      return;
+  }
+  ++eventsApplied_;
+}
+
+void HeadlessRunner::track() {
+  // Until the physics layer lands, velocity is the position change over the frame; then an
+  // object with a rigid body reports the body's velocity instead.
+  double dt = world_->deltaTime();
+  for (auto& w : watches_) {
+    if (!w->spec.component.empty()) continue;
+    GameObject* go = w->find(*world_);
+    if (!go) {
+      w->last.reset();
+      continue;
+    }
+    Vec3 p = go->transform().position();
+    w->velocity = (w->last.get() == go && dt > 0) ? (p - w->lastPosition) / float(dt) : Vec3{};
+    w->last = go;
+    w->lastPosition = p;
+  }
+}
+
+void HeadlessRunner::sample() {
+  for (auto& w : watches_) {
+    json s = {{"frame", world_->frameCount()}, {"time", world_->time()}};
+    GameObject* go = w->find(*world_);
+    if (!go) {
+      s["missing"] = w->missingObject();
+    } else if (w->spec.component.empty()) {
+      s["value"] = {{"position", vec(go->transform().position())},
+                    {"rotation", vec(go->transform().eulerAngles())},
+                    {"velocity", vec(w->velocity)}};
+    } else {
+      const Component* found = nullptr;
+      for (auto& c : go->components())
+        if (!c->isDestroyed() && world_->types().nameOf(*c) == w->spec.component) {
+          found = c.get();
+          break;
+        }
+      if (!found) {
+        s["missing"] = "no " + w->spec.component + " on '" + go->path() + "'";
+      } else if (auto v = world_->content().readField(*found, w->spec.field); !v) {
+        s["missing"] = w->spec.component + ": " + v.error();
+      } else {
+        s["value"] = json::parse(v.value());
+      }
+    }
+    w->samples.push_back(std::move(s));
+  }
+}
+
+void HeadlessRunner::run() {
+  int frames = cl_.frames.value_or(CommandLine::kDefaultFrames);
+  for (int f = 0; f < frames && !world_->app().quitRequested(); ++f) {
+    // Events are due in the frame whose game time first reaches them.
+    double next = world_->time() + std::min(cl_.dt, World::kMaxFrameDelta) * world_->timeScale();
+    while (nextEvent_ < events_.size() && events_[nextEvent_].time <= next + 1e-9)
+      apply(events_[nextEvent_++]);
+    world_->frame(cl_.dt);
+    ++framesRun_;
+    track();
+    if (world_->frameCount() % std::uint64_t(cl_.every) == 0) sample();
+  }
+}
+
+std::string HeadlessRunner::report() const {
+  json log = json::array();
+  for (auto& e : world_->log().entries())
+    log.push_back({{"level", toString(e.level)}, {"text", e.text}});
+  json watches = json::array();
+  for (auto& w : watches_) watches.push_back({{"target", w->spec.text}, {"samples", w->samples}});
+  json r = {{"frames", framesRun_},
+            {"time", world_->time()},
+            {"scene", {{"name", world_->sceneName()}, {"index", world_->sceneIndex()}}},
+            {"events", eventsApplied_},
+            {"log", std::move(log)},
+            {"watches", std::move(watches)}};
+  return r.dump(2) + "\n";
+}
+
+Result<void> HeadlessRunner::writeReport() const {
+  std::ofstream out(cl_.reportPath, std::ios::binary | std::ios::trunc);
+  if (out) out << report();
+  out.flush();
+  if (!out) return Error{"--report: cannot write '" + cl_.reportPath + "'"};
+  return {};
+}
+
+std::string HeadlessRunner::summary() const {
+  size_t warnings = 0, errors = 0;
+  for (auto& e : world_->log().entries()) {
+    warnings += e.level == LogLevel::Warning;
+    errors += e.level == LogLevel::Error;
+  }
+  size_t objects = 0;
+  for (auto* r : world_->roots()) objects += countObjects(*r);
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", world_->time());
+  std::string s = "motorua --headless: " + std::to_string(framesRun_) + " frames, game time " +
+                  time + " s, scene '" + world_->sceneName() + "' (build index " +
+                  std::to_string(world_->sceneIndex()) + ", " + std::to_string(objects) +
+                  " objects), " + std::to_string(eventsApplied_) + " input events, " +
+                  std::to_string(world_->log().entries().size()) + " log lines (" +
+                  std::to_string(warnings) + " warnings, " + std::to_string(errors) + " errors)";
+  if (!cl_.reportPath.empty()) s += ", report in " + cl_.reportPath;
+  s += "\n";
+  for (auto& e : world_->log().entries())
+    if (e.level == LogLevel::Error) s += "  error: " + e.text + "\n";
+  return s;
+}
+
+int runHeadless(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  HeadlessRunner runner(cl);
+  if (auto r = runner.prepare(); !r) {
+    err << "motorua: " << r.error() << "\n";
+    return 2;
+  }
+  runner.run();
+  if (!cl.reportPath.empty())
+    if (auto r = runner.writeReport(); !r) {
+      err << "motorua: " << r.error() << "\n";
+      return 2;
+    }
+  out << runner.summary();
+  return 0;
+}
+
+}  // namespace motorua::app

@@ -1,0 +1,44 @@
+#include "app/Startup.h"
+
+#include <filesystem>
+
+#include "platform/core/Content.h"
+#include "platform/core/World.h"
+
+namespace motorua::app {
+
+namespace fs = std::filesystem;
+
+Result<std::string> sceneToLoad(World& world, const CommandLine& cl) {
+  const auto& build = world.content().buildScenes();
+  if (cl.sceneIndex) {
+    if (*cl.sceneIndex >= int(build.size()))
+      return Error{"--scene: no scene at build index " + std::to_string(*cl.sceneIndex) +
+                   " (build.json lists " + std::to_string(build.size()) + ")"};
+    return build[size_t(*cl.sceneIndex)];
+  }
+  const std::string& root = world.content().root();
+  std::error_code ec;
+  if (world.content().buildIndexOf(cl.sceneName) < 0 &&
+      !fs::is_regular_file(root + "/scenes/" + cl.sceneName + ".json", ec))
+    return Error{"--scene: no scene '" + cl.sceneName + "' in build.json or " + root + "/scenes"};
+  return cl.sceneName;
+}
+
+Result<void> checkWritableFile(const std::string& flag, const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return Error{flag + ": '" + path + "' is a directory"};
+  fs::path dir = fs::path(path).parent_path();
+  if (!dir.empty() && !fs::is_directory(dir, ec))
+    return Error{flag + ": directory '" + dir.string() + "' does not exist"};
+  return {};
+}
+
+Result<void> checkPrefsFile(const std::string& path) {
+  if (auto r = checkWritableFile("--prefs", path); !r) return r;
+  PrefStore probe(path);
+  if (auto r = probe.load(); !r) return Error{"--prefs: " + r.error()};
+  return {};
+}
+
+}  // namespace motorua::app

@@ -1,0 +1,199 @@
+#include "app/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace motorua::app {
+
+using nlohmann::json;
+
+namespace {
+
+struct KindName {
+  TimedEvent::Kind kind;
+  const char* name;
+};
+constexpr KindName kKinds[] = {
+    {TimedEvent::Kind::KeyDown, "keyDown"}, {TimedEvent::Kind::KeyUp, "keyUp"},
+    {TimedEvent::Kind::Press, "press"},     {TimedEvent::Kind::Release, "release"},
+    {TimedEvent::Kind::Click, "click"},     {TimedEvent::Kind::Pointer, "pointer"},
+    {TimedEvent::Kind::Touch, "touch"},     {TimedEvent::Kind::Focus, "focus"},
+    {TimedEvent::Kind::Pause, "pause"},
+};
+
+struct PhaseName {
+  TimedEvent::TouchPhase phase;
+  const char* name;
+};
+constexpr PhaseName kPhases[] = {
+    {TimedEvent::TouchPhase::Began, "began"},           {TimedEvent::TouchPhase::Moved, "moved"},
+    {TimedEvent::TouchPhase::Stationary, "stationary"}, {TimedEvent::TouchPhase::Ended, "ended"},
+    {TimedEvent::TouchPhase::Canceled, "canceled"},
+};
+
+// Reads one event; `fail` names the field and the reason.
+class EventReader {
+ public:
+  EventReader(const json& j, std::string where) : j_(j), where_(std::move(where)) {}
+
+  std::string error;
+
+  bool fail(const std::string& field, const std::string& why) {
+    if (error.empty()) error = where_ + ": " + field + ": " + why;
+    return false;
+  }
+  const json* get(const char* field, bool required) {
+    used_.push_back(field);
+    auto it = j_.find(field);
+    if (it == j_.end()) {
+      if (required) fail(field, "missing");
+      return nullptr;
+    }
+    return &*it;
+  }
+  bool text(const char* field, std::string& out) {
+    const json* v = get(field, true);
+    if (!v) return false;
+    if (!v->is_string() || v->get<std::string>().empty()) return fail(field, "expected a text");
+    out = v->get<std::string>();
+    return true;
+  }
+  bool boolean(const char* field, bool& out, bool required) {
+    const json* v = get(field, required);
+    if (!v) return !required;
+    if (!v->is_boolean()) return fail(field, "expected true or false");
+    out = v->get<bool>();
+    return true;
+  }
+  bool point(const char* field, Vec2& out) {
+    const json* v = get(field, true);
+    if (!v) return false;
+    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
+      return fail(field, "expected [x, y]");
+    out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+    if (!std::isfinite(out.x) || !std::isfinite(out.y)) return fail(field, "expected [x, y]");
+    return true;
+  }
+  bool integer(const char* field, int& out) {
+    const json* v = get(field, true);
+    if (!v) return false;
+    if (!v->is_number_integer() || v->get<long long>() < 0 || v->get<long long>() > 1'000'000)
+      return fail(field, "expected an integer 0 or more");
+    out = v->get<int>();
+    return true;
+  }
+  /// Every key of the event must have been read by its kind.
+  bool noOthers() {
+    for (auto& [k, _] : j_.items())
+      if (std::find(used_.begin(), used_.end(), k) == used_.end())
+        return fail(k, "not a field of this event");
+    return true;
+  }
+
+ private:
+  const json& j_;
+  std::string where_;
+  std::vector<std::string> used_;
+};
+
+bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
+  if (!j.is_object()) return r.fail("event", "expected a JSON object");
+  const json* t = r.get("time", true);
+  if (!t) return false;
+  if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0)
+    return r.fail("time", "expected game seconds, 0 or more");
+  e.time = t->get<double>();
+  std::string type;
+  if (!r.text("type", type)) return false;
+  auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                           [&](const KindName& k) { return type == k.name; });
+  if (kind == std::end(kKinds))
+    return r.fail("type", "'" + type +
+                              "' is not keyDown, keyUp, press, release, click, pointer, touch, "
+                              "focus or pause");
+  e.kind = kind->kind;
+  using K = TimedEvent::Kind;
+  switch (e.kind) {
+    case K::KeyDown:
+    case K::KeyUp:
+      if (!r.text("key", e.key)) return false;
+      break;
+    case K::Press:
+    case K::Release:
+    case K::Click:
+      if (!r.text("path", e.path)) return false;
+      break;
+    case K::Pointer: {
+      if (!r.point("position", e.position)) return false;
+      if (r.get("down", false)) {
+        e.hasButton = true;
+        if (!r.boolean("down", e.buttonDown, true)) return false;
+      }
+      break;
+    }
+    case K::Touch: {
+      if (!r.integer("id", e.touchId) || !r.point("position", e.position)) return false;
+      std::string phase;
+      if (!r.text("phase", phase)) return false;
+      auto p = std::find_if(std::begin(kPhases), std::end(kPhases),
+                            [&](const PhaseName& n) { return phase == n.name; });
+      if (p == std::end(kPhases))
+        return r.fail("phase",
+                      "'" + phase + "' is not began, moved, stationary, ended or canceled");
+      e.phase = p->phase;
+      break;
+    }
+    case K::Focus:
+    case K::Pause:
+      if (!r.boolean("value", e.value, true)) return false;
+      break;
+  }
+  return r.noOthers();
+}
+
+}  // namespace
+
+const char* toString(TimedEvent::Kind kind) {
+  for (auto& k : kKinds)
+    if (k.kind == kind) return k.name;
+  return "?";
+}
+
+Result<std::vector<TimedEvent>> parseTimeline(std::string_view text, std::string_view file) {
+  std::string f(file);
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded()) return Error{f + ": not valid JSON"};
+  if (!j.is_object()) return Error{f + ": expected {\"events\": [...]}"};
+  for (auto& [k, _] : j.items())
+    if (k != "events") return Error{f + ": " + k + ": not an entry of an input timeline"};
+  auto events = j.find("events");
+  if (events == j.end() || !events->is_array()) return Error{f + ": expected {\"events\": [...]}"};
+  std::vector<TimedEvent> out;
+  for (size_t i = 0; i < events->size(); ++i) {
+    EventReader r((*events)[i], f + ": event " + std::to_string(i));
+    TimedEvent e;
+    if (!readEvent(r, (*events)[i], e)) return Error{r.error};
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
+  return out;
+}
+
+Result<std::vector<TimedEvent>> readTimeline(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Error{path + ": no such file"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{path + ": cannot read the file"};
+  std::stringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return Error{path + ": cannot read the file"};
+  return parseTimeline(buf.str(), path);
+}
+
+}  // namespace motorua::app

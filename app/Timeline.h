@@ -1,0 +1,38 @@
+#pragma once
+// The --input file: a JSON timeline of events the headless runner feeds to the World at game
+// times. Keys, pointer and touches go to the input model, press/release/click to UI objects by
+// path, focus and pause to the application services.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Result.h"
+#include "platform/math/Vec.h"
+
+namespace motorua::app {
+
+struct TimedEvent {
+  enum class Kind { KeyDown, KeyUp, Press, Release, Click, Pointer, Touch, Focus, Pause };
+  enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+  double time = 0;  // game seconds
+  Kind kind = Kind::Focus;
+  std::string key;   // key events
+  std::string path;  // UI events: the object path
+  Vec2 position;     // pointer and touch, in screen pixels
+  bool hasButton = false;
+  bool buttonDown = false;  // pointer: the primary button, when given
+  int touchId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  bool value = false;  // focus gained, paused
+};
+
+const char* toString(TimedEvent::Kind kind);
+
+/// Events in time order (stable: events at one time keep their file order).
+/// Errors are one line naming the file, the event index and the field.
+Result<std::vector<TimedEvent>> parseTimeline(std::string_view json, std::string_view file);
+Result<std::vector<TimedEvent>> readTimeline(const std::string& path);
+
+}  // namespace motorua::app

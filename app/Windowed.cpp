@@ -1,0 +1,60 @@
+#include "app/Windowed.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "app/Registry.h"
+#include "app/Startup.h"
+#include "platform/core/World.h"
+#ifdef MOTORUA_HAS_FRONTEND
+#include "platform/app/FrontEnd.h"
+#endif
+
+namespace motorua::app {
+
+std::string defaultPrefsPath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return std::string(data) + "/motorua/prefs.json";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/motorua/prefs.json";
+  return {};
+}
+
+int runWindowed(const CommandLine& cl, std::ostream& err) {
+#ifndef MOTORUA_HAS_FRONTEND
+  (void)cl;
+  err << "motorua: the window front end isn't built in this build; run with --headless\n";
+  return 3;
+#else
+  std::string prefs = cl.prefsPath ? *cl.prefsPath : defaultPrefsPath();
+  if (!prefs.empty() && !cl.prefsPath) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(prefs).parent_path(), ec);
+  }
+  if (!prefs.empty())
+    if (auto r = checkPrefsFile(prefs); !r) {
+      err << "motorua: " << r.error() << "\n";
+      return 2;
+    }
+  WorldOptions o;
+  o.prefsPath = prefs;
+  o.echoLog = true;
+  World world(o);
+  registerPlatformTypes(world.types());
+  registerFrontEndTypes(world.types());
+  world.app().setExternalOpen(true);
+  auto scene = sceneToLoad(world, cl);
+  if (!scene) {
+    err << "motorua: " << scene.error() << "\n";
+    return 2;
+  }
+  world.loadSceneNow(scene.value());
+  FrontEndOptions fo;
+  fo.screenshotPath = cl.screenshotPath;
+  if (cl.frames) fo.frames = *cl.frames;
+  return runWindow(world, fo);
+#endif
+}
+
+}  // namespace motorua::app
