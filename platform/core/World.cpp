@@ -334,49 +334,48 @@ RoutineHandle World::startRoutine(Component& owner, Routine r) {
   e->life = owner.weak_from_this();
   RoutineEntry* entry = e.get();
   routines_.push_back(std::move(e));
-  // Runs at once up to its first wait.
-  entry->running = true;
-  h.resume();
-  entry->running = false;
-  if (h.done() || entry->stopRequested) {
-    if (auto err = h.promise().error) {
-      try {
-        std::rethrow_exception(err);
-      } catch (const std::exception& ex) {
-        reportFailure("routine", entry->owner, ex);
-      }
-    }
-    h.destroy();
-    entry->h = nullptr;
-    entry->done = true;
-  }
+  resume(*entry);  // runs at once up to its first wait
   return {entry->id};
 }
 
-void World::stopRoutine(RoutineHandle handle) {
-  for (auto& e : routines_) {
-    if (e->id != handle.id || e->done) continue;
-    if (e->running) {
-      e->stopRequested = true;
-    } else {
-      e->h.destroy();
-      e->h = nullptr;
-      e->done = true;
+void World::resume(RoutineEntry& e) {
+  e.h.promise().wait = WaitState{};
+  e.running = true;
+  e.h.resume();
+  e.running = false;
+  if (!e.h.done() && !e.stopRequested) return;
+  if (auto err = e.h.promise().error) {
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& ex) {
+      reportFailure("routine", e.owner, ex);
     }
   }
+  e.h.destroy();
+  e.h = nullptr;
+  e.done = true;
+}
+
+void World::stop(RoutineEntry& e) {
+  if (e.done) return;
+  // A routine that stops itself (or its object) finishes when it next suspends.
+  if (e.running) {
+    e.stopRequested = true;
+    return;
+  }
+  e.h.destroy();
+  e.h = nullptr;
+  e.done = true;
+}
+
+void World::stopRoutine(RoutineHandle handle) {
+  for (auto& e : routines_)
+    if (e->id == handle.id) stop(*e);
 }
 
 void World::stopRoutinesOf(const Component& owner) {
-  for (auto& e : routines_) {
-    if (e->owner != &owner || e->done) continue;
-    if (e->running) {
-      e->stopRequested = true;
-    } else {
-      e->h.destroy();
-      e->h = nullptr;
-      e->done = true;
-    }
-  }
+  for (auto& e : routines_)
+    if (e->owner == &owner) stop(*e);
 }
 
 void World::resumeRoutines(bool physics) {
@@ -385,12 +384,10 @@ void World::resumeRoutines(bool physics) {
     RoutineEntry& e = *routines_[i];
     if (e.done) continue;
     if (e.life.expired()) {
-      e.h.destroy();
-      e.h = nullptr;
-      e.done = true;
+      stop(e);
       continue;
     }
-    WaitState& w = e.h.promise().wait;
+    const WaitState& w = e.h.promise().wait;
     bool ready = false;
     if (physics) {
       ready = w.kind == WaitKind::NextPhysicsStep && w.frame < stepCount_;
@@ -418,24 +415,7 @@ void World::resumeRoutines(bool physics) {
           break;
       }
     }
-    if (!ready) continue;
-    w = WaitState{};
-    e.running = true;
-    e.h.resume();
-    RoutineEntry& again = *routines_[i];
-    again.running = false;
-    if (again.h.done() || again.stopRequested) {
-      if (auto err = again.h.promise().error) {
-        try {
-          std::rethrow_exception(err);
-        } catch (const std::exception& ex) {
-          reportFailure("routine", again.owner, ex);
-        }
-      }
-      again.h.destroy();
-      again.h = nullptr;
-      again.done = true;
-    }
+    if (ready) resume(e);
   }
   std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return e->done; });
 }

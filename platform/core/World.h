@@ -196,6 +196,8 @@ class World {
   void runPendingStarts();
   void physicsStep();
   void resumeRoutines(bool physics);
+  void resume(RoutineEntry& e);
+  void stop(RoutineEntry& e);
   void runDeferred();
   void endOfFrame();
   void destroyNow(GameObject& go);
