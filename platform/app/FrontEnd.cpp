@@ -1,0 +1,143 @@
+#include "platform/app/FrontEnd.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/app/Screenshot.h"
+#include "platform/core/World.h"
+#include "platform/render/GlApi.h"
+#include "platform/render/RenderWorld.h"
+
+namespace motorua {
+
+namespace {
+
+/// Owns SDL's video subsystem, the window and its GL context for one runWindow call.
+class Window {
+ public:
+  ~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  /// 3: no display; 1: a display without a usable GL context; 0: ready.
+  int open(const FrontEndOptions& o) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER"))
+      return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+    videoUp_ = true;
+    // Without a display SDL falls back to drivers that draw where nobody sees; that is no
+    // window unless someone asked for it by name.
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+      return noDisplay("no display found");
+#if defined(__ANDROID__)
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("Motorua", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return noDisplay(SDL_GetError());
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      std::fprintf(stderr, "motorua: no OpenGL 3.3 context on this display (%s)\n", SDL_GetError());
+      return 1;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(1);
+    return 0;
+  }
+
+  SDL_Window* sdl() const {
+    return window_;
+  }
+  void drawableSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+  }
+  void swap() {
+    SDL_GL_SwapWindow(window_);
+  }
+
+ private:
+  static int noDisplay(const char* why) {
+    std::fprintf(stderr, "motorua: cannot open a window (%s); use --headless to run without one\n",
+                 why);
+    return 3;
+  }
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool videoUp_ = false;
+};
+
+}  // namespace
+
+int runWindow(World& world, const FrontEndOptions& options) {
+  Window window;
+  if (int rc = window.open(options); rc != 0) return rc;
+  world.app().setExternalOpen(true);
+
+  // A screenshot run steps the virtual clock so its picture does not depend on speed.
+  const bool fixedStep = !options.screenshotPath.empty();
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  double busySeconds = 0;
+  int frames = 0;
+  int exitCode = 0;
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) running = false;
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double delta = fixedStep ? world.options().frameDelta : (now - last) * tick;
+    last = now;
+
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    world.frame(delta);
+    busySeconds += (SDL_GetPerformanceCounter() - now) * tick;
+    ++frames;
+
+    if (options.frames >= 0 && frames >= options.frames) {
+      running = false;
+      if (!options.screenshotPath.empty()) {
+        if (auto r = writeFramebufferPng(options.screenshotPath, w, h); !r) {
+          std::fprintf(stderr, "motorua: %s\n", r.error().c_str());
+          exitCode = 1;
+        }
+      }
+    }
+    window.swap();
+    if (world.app().quitRequested()) running = false;
+  }
+  if (frames > 0)
+    std::printf("motorua: %d frames, %.2f ms mean frame time (without the wait for the display)\n",
+                frames, 1000.0 * busySeconds / frames);
+  return exitCode;
+}
+
+void registerFrontEndTypes(TypeRegistry& types) {
+  registerRenderTypes(types);
+}
+
+}  // namespace motorua
