@@ -1,0 +1,29 @@
+#pragma once
+// A colour editor. Code sets the colour without an event; onColorChanged fires on each
+// user change (every frame of a drag in the window).
+
+#include "platform/ui/BoundEvent.h"
+#include "platform/ui/Selectable.h"
+
+namespace motorua {
+
+class ColorPicker : public Selectable {
+ public:
+  BoundEvent<Color> onColorChanged;
+
+  Color color() const { return color_; }
+  void setColor(Color c) { color_ = c; }
+  /// A user's change.
+  void pick(Color c);
+
+  void reflect(Reflector& r) override {
+    Selectable::reflect(r);
+    r.field("color", color_);
+    r.field("onColorChanged", onColorChanged);
+  }
+
+ private:
+  Color color_ = Color::white();
+};
+
+}  // namespace motorua

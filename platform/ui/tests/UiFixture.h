@@ -1,0 +1,86 @@
+#pragma once
+// A World with the UI model and helpers that build canvases and widgets in code.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiTypes.h"
+
+namespace motorua::test {
+
+/// A game-side pointer handler (like a hold button) that journals what it receives.
+class Probe : public Component, public PointerHandler {
+ public:
+  std::vector<std::string>* journal = nullptr;
+  void onPointerDown(const PointerEvent&) override { note("down"); }
+  void onPointerUp(const PointerEvent&) override { note("up"); }
+  void onPointerClick(const PointerEvent&) override { note("click"); }
+  void note(const char* what) {
+    if (journal) journal->push_back(gameObject().name() + "." + what);
+  }
+};
+
+struct Placement {
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vec2 position{};
+  Vec2 size{100, 100};
+  Vec2 pivot{0.5f, 0.5f};
+};
+
+class UiFixture : public ::testing::Test {
+ protected:
+  UiFixture() { registerUiTypes(world.types()); }
+
+  GameObject& makeCanvas(const std::string& name, int sortOrder = 0) {
+    GameObject& go = world.createObject(name);
+    go.addComponent<Canvas>().sortOrder = sortOrder;
+    return go;
+  }
+  GameObject& element(GameObject& parent, const std::string& name, const Placement& p) {
+    GameObject& go = world.createObject(name, &parent);
+    auto& rt = go.addComponent<RectTransform>();
+    rt.anchorMin = p.anchorMin;
+    rt.anchorMax = p.anchorMax;
+    rt.anchoredPosition = p.position;
+    rt.sizeDelta = p.size;
+    rt.pivot = p.pivot;
+    return go;
+  }
+  /// A button whose press, release and click are journalled as "<name>.press" ...
+  Button& button(GameObject& parent, const std::string& name, const Placement& p) {
+    GameObject& go = element(parent, name, p);
+    go.addComponent<Image>();
+    auto& b = go.addComponent<Button>();
+    b.onPress.addListener([this, name] { journal.push_back(name + ".press"); });
+    b.onRelease.addListener([this, name] { journal.push_back(name + ".release"); });
+    b.onClick.addListener([this, name] { journal.push_back(name + ".click"); });
+    return b;
+  }
+  Probe& probe(GameObject& go) {
+    auto& p = go.addComponent<Probe>();
+    p.journal = &journal;
+    return p;
+  }
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    out.swap(journal);
+    return out;
+  }
+
+  World world;
+  Ui& ui = world.systemOrAdd<Ui>();
+  Input& input = ui.input();
+  std::vector<std::string> journal;
+};
+
+using Journal = std::vector<std::string>;
+
+}  // namespace motorua::test
