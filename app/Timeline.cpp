@@ -31,9 +31,20 @@ struct PhaseName {
   const char* name;
 };
 constexpr PhaseName kPhases[] = {
-    {TimedEvent::TouchPhase::Began, "began"},           {TimedEvent::TouchPhase::Moved, "moved"},
-    {TimedEvent::TouchPhase::Stationary, "stationary"}, {TimedEvent::TouchPhase::Ended, "ended"},
+    {TimedEvent::TouchPhase::Began, "began"},
+    {TimedEvent::TouchPhase::Moved, "moved"},
+    {TimedEvent::TouchPhase::Ended, "ended"},
     {TimedEvent::TouchPhase::Canceled, "canceled"},
+};
+
+struct ButtonName {
+  TimedEvent::Button button;
+  const char* name;
+};
+constexpr ButtonName kButtons[] = {
+    {TimedEvent::Button::Left, "left"},
+    {TimedEvent::Button::Right, "right"},
+    {TimedEvent::Button::Middle, "middle"},
 };
 
 // Reads one event; `fail` names the field and the reason.
@@ -131,8 +142,18 @@ bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
     case K::Pointer: {
       if (!r.point("position", e.position)) return false;
       if (r.get("down", false)) {
-        e.hasButton = true;
-        if (!r.boolean("down", e.buttonDown, true)) return false;
+        e.hasDown = true;
+        if (!r.boolean("down", e.down, true)) return false;
+      }
+      if (r.get("button", false)) {
+        std::string button;
+        if (!r.text("button", button)) return false;
+        auto b = std::find_if(std::begin(kButtons), std::end(kButtons),
+                              [&](const ButtonName& n) { return button == n.name; });
+        if (b == std::end(kButtons))
+          return r.fail("button", "'" + button + "' is not left, right or middle");
+        if (!e.hasDown) return r.fail("button", "needs \"down\": true or false");
+        e.button = b->button;
       }
       break;
     }
@@ -143,8 +164,7 @@ bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
       auto p = std::find_if(std::begin(kPhases), std::end(kPhases),
                             [&](const PhaseName& n) { return phase == n.name; });
       if (p == std::end(kPhases))
-        return r.fail("phase",
-                      "'" + phase + "' is not began, moved, stationary, ended or canceled");
+        return r.fail("phase", "'" + phase + "' is not began, moved, ended or canceled");
       e.phase = p->phase;
       break;
     }

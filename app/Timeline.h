@@ -14,15 +14,17 @@ namespace motorua::app {
 
 struct TimedEvent {
   enum class Kind { KeyDown, KeyUp, Press, Release, Click, Pointer, Touch, Focus, Pause };
-  enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+  enum class TouchPhase { Began, Moved, Ended, Canceled };
+  enum class Button { Left, Right, Middle };
 
   double time = 0;  // game seconds
   Kind kind = Kind::Focus;
-  std::string key;   // key events
-  std::string path;  // UI events: the object path
-  Vec2 position;     // pointer and touch, in screen pixels
-  bool hasButton = false;
-  bool buttonDown = false;  // pointer: the primary button, when given
+  std::string key;       // key events
+  std::string path;      // UI events: the object path
+  Vec2 position;         // pointer and touch, in screen pixels
+  bool hasDown = false;  // pointer: false moves only, true presses or releases `button`
+  bool down = false;
+  Button button = Button::Left;
   int touchId = 0;
   TouchPhase phase = TouchPhase::Began;
   bool value = false;  // focus gained, paused

@@ -1,0 +1,179 @@
+// Runs the real motorua executable as a user would and checks exit codes, the one-line errors
+// and the report of a headless run on the development scene.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" char** environ;
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("motorua-cli-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "home");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string file(const std::string& name, const std::string& text) {
+    std::ofstream((dir / name).string()) << text;
+    return (dir / name).string();
+  }
+
+  /// Runs motorua with HOME and XDG_DATA_HOME pointed into the test folder.
+  Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), MOTORUA_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (!v.starts_with("HOME=") && !v.starts_with("XDG_DATA_HOME=")) env.push_back(v);
+    }
+    env.push_back("HOME=" + (dir / "home").string());
+    env.push_back("XDG_DATA_HOME=" + (dir / "home/data").string());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Outcome o;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return o;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // A crash shows as a signal, never as an exit code.
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Cli, BadArgumentsAndFilesExitWithCodeTwoAndOneLine) {
+  std::string notJson = file("broken.json", "{\"events\": [");
+  std::string unknownType = file("odd.json", R"({"events": [{"time": 0, "type": "teleport"}]})");
+  std::string absent = (dir / "absent.json").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--headless", "--bogus"}, "unknown argument '--bogus'"},
+      {{"--headless", "--frames"}, "--frames needs a value"},
+      {{"--headless", "--frames", "many"}, "--frames: 'many' is not"},
+      {{"--headless", "--dt", "-1"}, "--dt: '-1' is not"},
+      {{"--headless", "--every", "0"}, "--every: '0' is not"},
+      {{"--headless", "--watch", "Rig"}, "must start with tag= or path="},
+      {{"--headless", "--scene", "42"}, "no scene at build index 42"},
+      {{"--headless", "--scene", "NoSuchScene"}, "no scene 'NoSuchScene'"},
+      {{"--headless", "--input", absent}, absent + ": no such file"},
+      {{"--headless", "--input", notJson}, notJson + ": not valid JSON"},
+      {{"--headless", "--input", unknownType}, "event 0: type: 'teleport' is not"},
+      {{"--headless", "--report", (dir / "no/dir/r.json").string()}, "--report: directory"},
+  };
+  for (auto& [args, fragment] : cases) {
+    Outcome o = run(args);
+    EXPECT_EQ(o.code, 2) << fragment << "\n" << o.err;
+    EXPECT_EQ(lines(o.err), 1) << o.err;
+    EXPECT_EQ(o.err.rfind("motorua: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(fragment), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+}
+
+TEST_F(Cli, HeadlessRunOnTheDevSceneReportsEventsAndSamples) {
+  std::string input = file("in.json", R"({"events": [
+    {"time": 0.1, "type": "focus", "value": false},
+    {"time": 0.2, "type": "focus", "value": true},
+    {"time": 5.0, "type": "pause", "value": true}
+  ]})");
+  std::string report = (dir / "report.json").string();
+  Outcome o = run({"--headless", "--frames", "30", "--input", input, "--report", report, "--watch",
+                   "path=Rig/Body", "--watch", "tag=Post", "--every", "10"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("30 frames"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("scene 'Dev'"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("0 errors"), std::string::npos) << o.out;
+
+  json r = json::parse(slurp(report), nullptr, false);
+  ASSERT_FALSE(r.is_discarded()) << slurp(report);
+  EXPECT_EQ(r["frames"], 30);
+  EXPECT_NEAR(r["time"].get<double>(), 0.5, 1e-9);
+  EXPECT_EQ(r["scene"], json({{"name", "Dev"}, {"index", 3}}));
+  EXPECT_EQ(r["events"], 2);  // the pause lies beyond the run
+  for (auto& e : r["log"]) EXPECT_NE(e["level"], "error") << e;
+  ASSERT_EQ(r["watches"].size(), 2u);
+  auto& body = r["watches"][0]["samples"];
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_EQ(body[2]["frame"], 30);
+  // Rig at (0, 1, -4) turned 90 degrees about y; Body sits 0.5 above it.
+  EXPECT_EQ(body[2]["value"]["position"], json({0.0, 1.5, -4.0}));
+  EXPECT_NEAR(body[2]["value"]["rotation"][1].get<double>(), 90.0, 1e-3);
+  // The first template instance in hierarchy order carries the template's tag.
+  EXPECT_EQ(r["watches"][1]["samples"][0]["value"]["position"], json({-3.0, 0.0, 2.0}));
+}
+
+TEST_F(Cli, ListedSceneWithoutAFileStillRuns) {
+  Outcome o = run({"--headless", "--scene", "0", "--frames", "2"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("scene 'Loading' (build index 0"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("1 errors"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Loading.json: file not found"), std::string::npos) << o.out;
+}
+
+TEST_F(Cli, HelpPrintsUsage) {
+  Outcome o = run({"--help"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.out.find("--headless"), std::string::npos);
+}
+
+#ifndef MOTORUA_HAS_FRONTEND
+TEST_F(Cli, WithoutTheFrontEndTheWindowIsRefusedWithCodeThree) {
+  Outcome o = run({"--frames", "1"});
+  EXPECT_EQ(o.code, 3);
+  EXPECT_EQ(lines(o.err), 1) << o.err;
+  EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+}
+#endif
+
+}  // namespace

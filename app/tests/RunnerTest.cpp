@@ -1,0 +1,252 @@
+#include "app/Runner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace motorua::app {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+struct ProbeSettings {
+  int gear = 1;
+  float ratio = 2.5f;
+  void reflect(Reflector& r) {
+    r.field("gear", gear);
+    r.field("ratio", ratio);
+  }
+};
+
+// Makes the runner's effects visible through reflected fields: focus and pause events,
+// movement for velocity, and a quit request.
+class Probe : public Component {
+ public:
+  bool hasFocus = true;
+  int focusChanges = 0;
+  Vec3 velocity;  // metres per second of game time, in world space
+  int quitAtFrame = 0;
+  ProbeSettings settings;
+
+  void reflect(Reflector& r) override {
+    r.field("hasFocus", hasFocus);
+    r.field("focusChanges", focusChanges);
+    r.field("velocity", velocity);
+    r.field("quitAtFrame", quitAtFrame);
+    r.field("settings", settings);
+  }
+  void onCreate() override {
+    world().app().focusChanged.add([this](bool f) {
+      hasFocus = f;
+      ++focusChanges;
+    });
+    world().app().pauseChanged.add([this](bool p) { world().prefs().setInt("paused", p); });
+  }
+  void onFrame() override {
+    transform().setPosition(transform().position() + velocity * float(world().deltaTime()));
+    if (quitAtFrame > 0 && int(world().frameCount()) >= quitAtFrame) world().app().quit();
+  }
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("motorua-runner-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root / "content/scenes");
+    write("content/build.json", R"({"scenes": ["Boot", "Test"]})");
+    write("content/scenes/Test.json", R"({"objects": [
+      {"name": "Rig", "position": [10, 0, 0], "children": [
+        {"name": "Probe", "tag": "Probe", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Probe", "velocity": [3, 0, 0], "settings": {"gear": 4}}]}
+      ]},
+      {"name": "Off", "tag": "Off", "active": false}
+    ]})");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+  std::string file(const std::string& rel) { return (root / rel).string(); }
+
+  CommandLine line(std::vector<std::string_view> extra) {
+    std::vector<std::string_view> args{"--headless", "--scene", "Test"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto cl = parseCommandLine(args);
+    EXPECT_TRUE(cl) << cl.error();
+    return cl ? cl.value() : CommandLine{};
+  }
+  std::unique_ptr<HeadlessRunner> runner(const CommandLine& cl) {
+    return std::make_unique<HeadlessRunner>(cl, file("content"),
+                                            [](TypeRegistry& t) { t.add<Probe>("Probe"); });
+  }
+  /// Prepares and runs; returns the parsed report.
+  json run(const CommandLine& cl) {
+    auto r = runner(cl);
+    auto ok = r->prepare();
+    EXPECT_TRUE(ok) << ok.error();
+    if (!ok) return {};
+    r->run();
+    return json::parse(r->report());
+  }
+
+  fs::path root;
+};
+
+std::vector<json> values(const json& report, size_t watch) {
+  std::vector<json> out;
+  for (auto& s : report["watches"][watch]["samples"]) out.push_back(s.value("value", json()));
+  return out;
+}
+
+TEST_F(RunnerTest, FocusEventTakesEffectInTheFrameThatReachesItsTime) {
+  write("in.json", R"({"events": [
+    {"time": 0.5, "type": "focus", "value": false},
+    {"time": 9.0, "type": "focus", "value": true}
+  ]})");
+  std::string in = file("in.json");
+  json r = run(line({"--frames", "31", "--input", in, "--watch", "tag=Probe#Probe.hasFocus",
+                     "--watch", "tag=Probe#Probe.focusChanges"}));
+  ASSERT_FALSE(r.is_null());
+  EXPECT_EQ(r["frames"], 31);
+  EXPECT_NEAR(r["time"].get<double>(), 31 / 60.0, 1e-9);
+  EXPECT_EQ(r["scene"]["name"], "Test");
+  EXPECT_EQ(r["scene"]["index"], 1);
+  EXPECT_EQ(r["events"], 1);  // the second lies beyond the run
+  auto focus = values(r, 0);
+  ASSERT_EQ(focus.size(), 31u);
+  EXPECT_EQ(r["watches"][0]["samples"][28]["frame"], 29);
+  EXPECT_EQ(focus[28], true);   // frame 29, t = 0.483
+  EXPECT_EQ(focus[29], false);  // frame 30, t = 0.5
+  EXPECT_EQ(values(r, 1)[30], 1);
+}
+
+TEST_F(RunnerTest, SamplesNestedFieldsEveryKFrames) {
+  json r = run(line({"--frames", "25", "--every", "10", "--watch", "tag=Probe#Probe.settings.gear",
+                     "--watch", "path=Rig/Probe#Probe.settings"}));
+  ASSERT_EQ(r["watches"].size(), 2u);
+  auto& gear = r["watches"][0];
+  EXPECT_EQ(gear["target"], "tag=Probe#Probe.settings.gear");
+  ASSERT_EQ(gear["samples"].size(), 2u);
+  EXPECT_EQ(gear["samples"][0]["frame"], 10);
+  EXPECT_NEAR(gear["samples"][0]["time"].get<double>(), 10 / 60.0, 1e-9);
+  EXPECT_EQ(gear["samples"][1]["frame"], 20);
+  EXPECT_EQ(gear["samples"][1]["value"], 4);
+  EXPECT_EQ(values(r, 1)[0], json({{"gear", 4}, {"ratio", 2.5}}));
+}
+
+TEST_F(RunnerTest, TransformWatchGivesWorldPoseAndVelocity) {
+  json r = run(line({"--frames", "60", "--every", "30", "--watch", "path=Rig/Probe"}));
+  auto v = values(r, 0);
+  ASSERT_EQ(v.size(), 2u);
+  // World position: parent at x 10, local x 1, moving at 3 m/s for one second.
+  auto p = v[1]["position"];
+  EXPECT_NEAR(p[0].get<double>(), 14.0, 1e-3);
+  EXPECT_NEAR(p[1].get<double>(), 2.0, 1e-5);
+  EXPECT_NEAR(p[2].get<double>(), 3.0, 1e-5);
+  EXPECT_NEAR(v[1]["rotation"][1].get<double>(), 90.0, 1e-3);
+  for (auto& s : v) {
+    EXPECT_NEAR(s["velocity"][0].get<double>(), 3.0, 1e-3) << s;
+    EXPECT_NEAR(s["velocity"][1].get<double>(), 0.0, 1e-6) << s;
+  }
+}
+
+TEST_F(RunnerTest, MissingTargetsAreSampledAsMissing) {
+  json r = run(line({"--frames", "1", "--watch", "tag=Off", "--watch", "path=Rig/Nope", "--watch",
+                     "tag=Probe#Nope.x", "--watch", "tag=Probe#Probe.nope", "--watch",
+                     "tag=Probe#Probe.settings.gear.more"}));
+  const char* expected[] = {"no active object with tag 'Off'", "no active object at 'Rig/Nope'",
+                            "no Nope on 'Rig/Probe'", "no field \"nope\"", "inside a plain value"};
+  ASSERT_EQ(r["watches"].size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    auto& s = r["watches"][i]["samples"][0];
+    EXPECT_FALSE(s.contains("value")) << s;
+    EXPECT_NE(s.value("missing", "").find(expected[i]), std::string::npos) << s;
+  }
+}
+
+TEST_F(RunnerTest, QuitEndsTheRunEarly) {
+  write("content/scenes/Quit.json",
+        R"({"objects": [{"name": "Q", "components": [{"type": "Probe", "quitAtFrame": 7}]}]})");
+  auto r = runner(line({"--scene", "Quit", "--frames", "100"}));
+  ASSERT_TRUE(r->prepare());
+  r->run();
+  EXPECT_EQ(r->framesRun(), 7);
+  EXPECT_NE(r->summary().find("7 frames"), std::string::npos) << r->summary();
+}
+
+TEST_F(RunnerTest, PauseEventFlushesPreferencesToTheGivenFile) {
+  write("in.json", R"({"events": [{"time": 0.1, "type": "pause", "value": true}]})");
+  std::string in = file("in.json"), prefs = file("prefs.json");
+  json r = run(line({"--frames", "10", "--input", in, "--prefs", prefs}));
+  EXPECT_EQ(r["events"], 1);
+  std::ifstream f(prefs);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("paused"), std::string::npos) << text.str();
+}
+
+TEST_F(RunnerTest, WithoutPrefsTheStoreStaysInMemory) {
+  // Point the player's data folder here: a run that wrote there would leave a file behind.
+  fs::create_directories(root / "data");
+  ::setenv("XDG_DATA_HOME", file("data").c_str(), 1);
+  write("in.json", R"({"events": [{"time": 0, "type": "pause", "value": true}]})");
+  std::string in = file("in.json");
+  {
+    auto r = runner(line({"--frames", "5", "--input", in}));
+    ASSERT_TRUE(r->prepare());
+    r->run();
+    EXPECT_EQ(r->world().prefs().getInt("paused"), 1);  // the pause did reach the store
+    EXPECT_TRUE(r->world().prefs().path().empty());
+  }
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(fs::is_empty(root / "data"));
+}
+
+TEST_F(RunnerTest, ListedSceneWithoutAFileRunsWithTheErrorLogged) {
+  auto r = runner(line({"--scene", "0", "--frames", "3"}));
+  ASSERT_TRUE(r->prepare());
+  r->run();
+  json rep = json::parse(r->report());
+  EXPECT_EQ(rep["scene"]["name"], "Boot");
+  EXPECT_EQ(rep["scene"]["index"], 0);
+  ASSERT_FALSE(rep["log"].empty());
+  EXPECT_EQ(rep["log"][0]["level"], "error");
+  EXPECT_NE(rep["log"][0]["text"].get<std::string>().find("Boot.json: file not found"),
+            std::string::npos);
+  std::string s = r->summary();
+  EXPECT_NE(s.find("1 errors"), std::string::npos) << s;
+  EXPECT_NE(s.find("error: "), std::string::npos) << s;
+}
+
+TEST_F(RunnerTest, PrepareRefusesBadScenesAndFilesInOneLine) {
+  write("damaged.json", "{ not json");
+  write("bad-input.json", R"({"events": [{"time": 1, "type": "warp"}]})");
+  std::string damaged = file("damaged.json"), nodir = file("nope/out.json"),
+              missing = file("absent.json"), badInput = file("bad-input.json"), dir = file("");
+  const std::pair<std::vector<std::string_view>, std::string> cases[] = {
+      {{"--scene", "5"}, "--scene: no scene at build index 5 (build.json lists 2)"},
+      {{"--scene", "Nowhere"}, "--scene: no scene 'Nowhere'"},
+      {{"--prefs", damaged}, "--prefs: "},
+      {{"--prefs", nodir}, "--prefs: directory"},
+      {{"--prefs", dir}, "is a directory"},
+      {{"--report", nodir}, "--report: directory"},
+      {{"--input", missing}, "--input: " + missing + ": no such file"},
+      {{"--input", badInput}, "--input: " + badInput + ": event 0: type: 'warp'"},
+  };
+  for (auto& [args, fragment] : cases) {
+    auto r = runner(line(args));
+    auto ok = r->prepare();
+    ASSERT_FALSE(ok) << fragment;
+    EXPECT_NE(ok.error().find(fragment), std::string::npos) << ok.error();
+    EXPECT_EQ(ok.error().find('\n'), std::string::npos) << ok.error();
+  }
+}
+
+}  // namespace
+}  // namespace motorua::app
