@@ -4,13 +4,14 @@ namespace motorua {
 
 Result<void> PersistentCall::call(World& world, const BindingArg* eventArg) {
   GameObject* go = target.get();
-  if (!go) return Error{"the target of " + component + "." + method + " is unset"};
+  if (!go || go->isDestroyed())
+    return Error{"the target of " + component + "." + method + " is unset or destroyed"};
   if (!method_) {
     method_ = world.types().findMethod(component, method);
     if (!method_) return Error{"no bindable method " + component + "." + method};
   }
   Component* c = resolved_.get();
-  if (!c || &c->gameObject() != go) {
+  if (!c || c->isDestroyed() || &c->gameObject() != go) {
     c = nullptr;
     for (auto& candidate : go->components())
       if (!candidate->isDestroyed() && world.types().nameOf(*candidate) == component) {

@@ -101,7 +101,7 @@ class BoundEvent {
   }
   size_t listenerCount() const {
     size_t n = 0;
-    for (auto& e : listeners_) n += e.fn && (!e.hasOwner || e.owner) ? 1 : 0;
+    for (auto& e : listeners_) n += live(e) ? 1 : 0;
     return n;
   }
 
@@ -121,8 +121,7 @@ class BoundEvent {
     // Listeners added during the call wait for the next one.
     size_t n = listeners_.size();
     for (size_t i = 0; i < n; ++i) {
-      if (!listeners_[i].fn) continue;
-      if (listeners_[i].hasOwner && !listeners_[i].owner) continue;
+      if (!live(listeners_[i])) continue;
       Handler fn = listeners_[i].fn;  // the listener may remove itself
       const Component* who = listeners_[i].hasOwner ? listeners_[i].owner.get() : source;
       world.guarded("listener", who, [&] { fn(args...); });
@@ -142,6 +141,13 @@ class BoundEvent {
     Key key;
     Handler fn;
   };
+  /// Destroyed owners count as gone from the destroy call on, before the object is freed.
+  static bool live(const Entry& e) {
+    if (!e.fn) return false;
+    if (!e.hasOwner) return true;
+    const Component* c = e.owner.get();
+    return c && !c->isDestroyed();
+  }
   template <class M>
   static Key keyOf(M method) {
     static_assert(sizeof(M) <= sizeof(Key));
