@@ -9,6 +9,7 @@
 #include "platform/app/Screenshot.h"
 #include "platform/core/World.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/RenderWorld.h"
 
 namespace motorua {
@@ -91,6 +92,13 @@ int runWindow(World& world, const FrontEndOptions& options) {
   Window window;
   if (int rc = window.open(options); rc != 0) return rc;
   world.app().setExternalOpen(true);
+  RenderWorld& render = world.systemOrAdd<RenderWorld>();
+  auto renderer = GlRenderer::create(render);
+  if (!renderer) {
+    std::fprintf(stderr, "motorua: %s\n", renderer.error().c_str());
+    return 1;
+  }
+  render.setBackend(renderer.value().get());
 
   // A screenshot run steps the virtual clock so its picture does not depend on speed.
   const bool fixedStep = !options.screenshotPath.empty();
@@ -111,9 +119,7 @@ int runWindow(World& world, const FrontEndOptions& options) {
 
     int w = 0, h = 0;
     window.drawableSize(w, h);
-    glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render.setScreenSize(w, h);
     world.frame(delta);
     busySeconds += (SDL_GetPerformanceCounter() - now) * tick;
     ++frames;
@@ -130,6 +136,8 @@ int runWindow(World& world, const FrontEndOptions& options) {
     window.swap();
     if (world.app().quitRequested()) running = false;
   }
+  render.setBackend(nullptr);
+  renderer.value().reset();
   if (frames > 0)
     std::printf("motorua: %d frames, %.2f ms mean frame time (without the wait for the display)\n",
                 frames, 1000.0 * busySeconds / frames);

@@ -103,7 +103,7 @@ void MeshRenderer::setMaterials(const std::vector<std::shared_ptr<Material>>& m)
 // ---- Light ----
 
 void Light::reflect(Reflector& r) {
-  namedEnum(r, "type", type, kLightTypes);
+  namedEnum(r, "lightType", type, kLightTypes);  // "type" names the component
   r.field("color", color);
   r.field("intensity", intensity);
   r.field("range", range);

@@ -100,9 +100,6 @@ Result<std::vector<QualityLevel>> parseQualityLevels(std::string_view text) {
       else if (key == "shadowMapSize")
         ok = v.is_number_integer() && v.get<int>() >= 256 && v.get<int>() <= 8192 &&
              (q.shadowMapSize = v.get<int>(), true);
-      else if (key == "renderScale")
-        ok = v.is_number() && v.get<float>() > 0.1f && v.get<float>() <= 1 &&
-             (q.renderScale = v.get<float>(), true);
       else if (key == "maxParticles")
         ok = v.is_number_integer() && v.get<int>() >= 0 && (q.maxParticles = v.get<int>(), true);
       else
@@ -119,9 +116,7 @@ RenderWorld::RenderWorld(World& world) : world_(world) {
 }
 
 void RenderWorld::loadQuality() {
-  levels_ = {{"Alta", true, 2048, 1.0f, 2000},
-             {"Média", true, 1024, 1.0f, 1000},
-             {"Baixa", false, 512, 0.75f, 300}};
+  levels_ = {{"Alta", true, 2048, 2000}, {"Média", true, 1024, 1000}, {"Baixa", false, 512, 300}};
   auto path = std::filesystem::path(world_.content().root()) / "quality.json";
   if (!std::filesystem::exists(path)) return;
   auto text = readFile(path);

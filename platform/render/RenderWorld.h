@@ -29,7 +29,6 @@ struct QualityLevel {
   std::string name;
   bool shadows = true;       // whether lights may cast shadows at all
   int shadowMapSize = 2048;  // texels per side of the sun's shadow map
-  float renderScale = 1;     // fraction of the window's pixels drawn in 3D
   int maxParticles = 2000;   // across all emitters
 };
 

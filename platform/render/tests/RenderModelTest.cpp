@@ -216,13 +216,14 @@ TEST_F(RenderFixture, TheSunShadowsOnlyWhenItsModeAndTheQualityLevelAllowIt) {
 
 TEST_F(RenderFixture, QualityLevelsComeFromContent) {
   dir.write("quality.json", R"({"levels": [{"name": "Única", "shadows": false,
-    "shadowMapSize": 512, "renderScale": 0.5}]})");
+    "shadowMapSize": 512, "maxParticles": 50}]})");
   World other(test::optionsFor(dir));
   auto& q = other.systemOrAdd<RenderWorld>();
   ASSERT_EQ(q.qualityLevels().size(), 1u);
   EXPECT_EQ(q.quality().name, "Única");
   EXPECT_FALSE(q.quality().shadows);
-  EXPECT_FLOAT_EQ(q.quality().renderScale, 0.5f);
+  EXPECT_EQ(q.quality().shadowMapSize, 512);
+  EXPECT_EQ(q.quality().maxParticles, 50);
   EXPECT_FALSE(parseQualityLevels(R"({"levels": [{"shadowMapSize": 3}]})").ok());
   EXPECT_FALSE(parseQualityLevels(R"({"levels": [{"fog": true}]})").ok());
   EXPECT_FALSE(parseQualityLevels(R"({"levels": []})").ok());
