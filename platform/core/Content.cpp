@@ -438,6 +438,14 @@ class Replay : public Reflector {
 
 struct Content::Impl {
   std::unordered_map<std::string, json> cache;  // parsed files by path
+  std::vector<std::pair<int, Content::BuildListener>> listeners;
+  int lastListener = 0;
+  void built(const std::vector<GameObject*>& roots, std::string_view templateId,
+             std::string_view sceneName) {
+    if (listeners.empty() || roots.empty()) return;
+    BuiltObjects b{roots, templateId, sceneName};
+    for (size_t i = 0; i < listeners.size(); ++i) listeners[i].second(b);
+  }
   std::vector<std::string> scenes;
   bool scenesRead = false;
 
@@ -648,7 +656,8 @@ class ContentBuilder {
     }
     return true;
   }
-  void create() {
+  void create(std::string_view templateId = {}, std::string_view sceneName = {}) {
+    impl_.built(roots_, templateId, sceneName);
     for (auto* go : made_) {
       if (go->isDestroyed() || !go->activeInHierarchy()) continue;
       for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
@@ -722,7 +731,7 @@ bool Content::loadScene(std::string_view name, std::vector<ContentError>& errors
   }
   for (auto& n : *objs) b.node(n, nullptr, nullptr, false, 0);
   if (!b.finish()) return false;
-  b.create();
+  b.create({}, name);
   return true;
 }
 
@@ -739,7 +748,7 @@ GameObject* Content::instantiateTemplate(std::string_view id, GameObject* parent
   if (!b.finish()) return nullptr;
   if (position) go->transform().setPosition(*position);
   if (rotation) go->transform().setRotation(*rotation);
-  b.create();
+  b.create(id);
   return go;
 }
 
@@ -809,12 +818,22 @@ GameObject* Content::clone(GameObject& original, GameObject* parent) {
     Replay rep(cap.values, remap);
     dst->reflect(rep);
   }
+  impl_->built({root}, {}, {});
   for (auto* go : made) {
     if (!go->activeInHierarchy()) continue;
     for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
     for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
   }
   return root;
+}
+
+int Content::addBuildListener(BuildListener fn) {
+  impl_->listeners.emplace_back(++impl_->lastListener, std::move(fn));
+  return impl_->lastListener;
+}
+
+void Content::removeBuildListener(int id) {
+  std::erase_if(impl_->listeners, [id](const auto& l) { return l.first == id; });
 }
 
 Result<std::string> Content::readField(const Component& c, std::string_view fieldPath) {

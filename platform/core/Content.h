@@ -2,6 +2,7 @@
 // Content: JSON scenes and templates under the content root. Bad content never crashes: it is
 // refused with the file, the object path, the field and the reason.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +26,17 @@ struct ContentError {
   std::string describe() const;
 };
 
+/// What one build made, told to build listeners once every field is set and before any
+/// creation runs (the networking layer sets ownership and replicated values there).
+struct BuiltObjects {
+  const std::vector<GameObject*>& roots;
+  std::string_view templateId;  // the template instantiated; empty for scenes, texts and copies
+  std::string_view sceneName;   // the scene loaded; empty otherwise
+};
+
 class Content {
  public:
+  using BuildListener = std::function<void(const BuiltObjects&)>;
   explicit Content(World& world, std::string root);
   ~Content();
 
@@ -46,6 +56,9 @@ class Content {
                                            GameObject* parent, std::vector<ContentError>& errors);
   /// Deep copy of a live object with references into the copy repointed.
   GameObject* clone(GameObject& original, GameObject* parent);
+
+  int addBuildListener(BuildListener fn);
+  void removeBuildListener(int id);
 
   /// A reflected field of a component read as JSON text ("engineSettings.currentGear").
   Result<std::string> readField(const class Component& c, std::string_view fieldPath);

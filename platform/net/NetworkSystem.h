@@ -1,0 +1,185 @@
+#pragma once
+// The session behind NetworkManager: transport, handshake, spawned objects, variable and
+// transform replication, server calls and the network tick. Internal to platform/net (tests
+// and benchmarks read its counters).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Content.h"
+#include "platform/core/World.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkManager.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/net/Wire.h"
+
+namespace motorua {
+
+namespace net {
+class Transport;
+}
+
+namespace detail {
+class TickHub {
+ public:
+  std::uint64_t add(Component& owner, std::function<void()> fn);
+  void remove(std::uint64_t id);
+  void raise(World& world);
+  std::size_t size() const;
+
+ private:
+  struct Sub {
+    std::uint64_t id;
+    Ref<Component> owner;
+    std::function<void()> fn;
+  };
+  std::vector<Sub> subs_;
+  std::uint64_t last_ = 0;
+  int depth_ = 0;
+};
+}  // namespace detail
+
+class NetworkSystem final : public WorldSystem {
+ public:
+  enum class Role { None, Server, Host, Client };
+  static constexpr double kHandshakeTimeout = 5.0;  // s of real time to say hello
+  static constexpr int kMaxWarningsPerPeer = 32;
+
+  explicit NetworkSystem(World& world);
+  ~NetworkSystem() override;
+
+  Role role() const { return role_; }
+  bool isServer() const { return role_ == Role::Server || role_ == Role::Host; }
+  bool isHost() const { return role_ == Role::Host; }
+  bool isClient() const { return role_ == Role::Host || role_ == Role::Client; }
+  bool isConnectedClient() const { return isClient() && connected_; }
+  std::uint64_t localClientId() const { return localClientId_; }
+  int boundPort() const;
+  const std::string& disconnectReason() const { return disconnectReason_; }
+  std::size_t connectedClientCount() const;
+  NetworkObject* playerObjectOf(std::uint64_t clientId) const;
+  NetworkObject* findObject(std::uint32_t netId) const;
+
+  // Manager.
+  void adoptManager(NetworkManager& m);
+  void releaseManager(NetworkManager& m);
+  NetworkManager* manager() const { return manager_.get(); }
+  Result<void> start(Role role, NetworkManager& m);
+  void shutdown();
+
+  // Objects.
+  Result<void> spawn(NetworkObject& o, std::uint64_t owner, bool playerObject,
+                     bool destroyWithScene);
+  Result<void> despawn(NetworkObject& o, bool destroy);
+  Result<GameObject*> spawnTemplate(const TemplateRef& t, std::uint64_t owner, Vec3 position,
+                                    Quat rotation, bool playerObject);
+
+  // Variables and calls.
+  void varWritten(NetVarBase& v);
+  Result<void> sendCall(NetworkBehaviour& b, ServerCallBase& c,
+                        const std::function<void(wire::Writer&)>& encodeArgs, std::uint32_t argc);
+
+  std::shared_ptr<detail::TickHub> tickHub() const { return ticks_; }
+
+  // Traffic counters of the transport (0 without one).
+  std::uint64_t bytesSent() const;
+  std::uint64_t bytesReceived() const;
+
+  void onStage(Stage s) override;
+  void onObjectDestroying(GameObject& go) override;
+
+ private:
+  struct Peer {
+    bool connected = false;
+    bool accepted = false;
+    std::uint64_t clientId = 0;
+    double connectedAt = 0;
+    int warnings = 0;
+  };
+  struct Dirty {
+    Ref<NetworkBehaviour> behaviour;
+    std::uint32_t var;
+  };
+  struct LocalSpawn {
+    std::string_view templateId;
+    std::uint64_t owner;
+    bool playerObject;
+    NetworkObject* made = nullptr;
+    Error error;
+  };
+
+  void built(const BuiltObjects& b);
+  void receive();
+  void handle(std::uint32_t peer, std::span<const std::uint8_t> bytes);
+  void serverHandle(std::uint32_t peer, Peer& p);
+  void clientHandle();
+  void acceptHello(std::uint32_t peer, Peer& p);
+  void refuse(std::uint32_t peer, wire::Reason reason, std::string_view text);
+  void clientLeft(std::uint32_t peer);
+  void connectionLost();
+  void teardown();
+  void tick();
+  void sendVars();
+  void sendTransforms();
+  void interpolate();
+  void applySpawn(NetworkObject& o, const wire::Spawn& s);
+  bool checkEntries(const std::vector<wire::Entry>& entries, std::uint64_t sender,
+                    const char*& why);
+  void applyEntries(const std::vector<wire::Entry>& entries, std::uint64_t origin, bool notify);
+  void takeSample(NetworkObject& o, NetworkTransform& t, Vec3 pos, Quat rot);
+  void registerSpawned(NetworkObject& o);
+  void unregister(NetworkObject& o);
+  void encodeSpawn(NetworkObject& o, std::uint64_t receiver, wire::Writer& out);
+  void broadcastSpawn(NetworkObject& o);
+  void sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w);
+  void warnPeer(Peer* p, const std::string& text);
+  template <class F>
+  void raise(F&& f);
+  bool readable(const NetVarBase& v, const NetworkObject& o, std::uint64_t receiver) const {
+    return v.readPermission() == NetRead::Everyone || receiver == o.ownerClientId();
+  }
+
+  World& world_;
+  int listener_ = 0;
+  Role role_ = Role::None;
+  std::unique_ptr<net::Transport> transport_;
+  Ref<NetworkManager> manager_;
+  std::shared_ptr<detail::TickHub> ticks_;
+  bool connected_ = false;
+  bool welcomed_ = false;
+  std::uint64_t localClientId_ = 0;
+  std::uint64_t nextClientId_ = 1;
+  std::uint32_t nextNetId_ = 1;
+  int tickRate_ = 30;
+  std::size_t maxConnections_ = 0;
+  double tickAcc_ = 0;
+  std::string disconnectReason_;
+  int clientWarnings_ = 0;
+
+  std::vector<Peer> peers_;  // by transport peer (server), or the one server peer (client)
+  std::unordered_map<std::uint64_t, std::uint32_t> peerOfClient_;
+  std::unordered_map<std::uint32_t, NetworkObject*> byNetId_;
+  std::vector<NetworkObject*> spawned_;  // spawn order: the late joiner's snapshot order
+  std::vector<NetworkObject*> sceneObjects_;
+  std::unordered_map<std::uint64_t, Ref<NetworkObject>> playerObjects_;
+  std::vector<Dirty> dirty_;
+
+  const wire::Spawn* pendingRemote_ = nullptr;
+  NetworkObject* pendingRemoteMade_ = nullptr;  // what the pending remote spawn made
+  LocalSpawn* pendingLocal_ = nullptr;
+
+  // Reused from tick to tick.
+  wire::Message msg_;
+  wire::Writer out_;
+  wire::SpawnBuilder spawnBuilder_;
+  wire::VarsBuilder varsBuilder_;
+  std::vector<wire::TransformSample> samples_;
+  std::vector<wire::TransformSample> relay_;
+};
+
+}  // namespace motorua

@@ -1,0 +1,36 @@
+#pragma once
+// Owner-authoritative sync of a spawned root's position and rotation: the owner sends its pose
+// at the network tick when it changed; other copies interpolate toward the latest one and jump
+// when it moved too far to blend.
+
+#include "platform/core/Component.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+namespace motorua {
+
+class NetworkTransform : public Component {
+ public:
+  float teleportDistance = 5.0f;  // m: a sample farther than this from the shown pose is a jump
+  bool interpolate = true;        // blend over one tick; off shows each sample as it arrives
+
+  void reflect(Reflector& r) override {
+    r.field("teleportDistance", teleportDistance);
+    r.field("interpolate", interpolate);
+  }
+
+ private:
+  friend class NetworkSystem;
+  // Owner side.
+  bool sent_ = false;
+  Vec3 sentPos_;
+  Quat sentRot_;
+  // Remote side.
+  bool hasSample_ = false;
+  bool relayDue_ = false;  // the server forwards the latest sample at its next tick
+  Vec3 samplePos_, fromPos_;
+  Quat sampleRot_, fromRot_;
+  float blend_ = 1;
+};
+
+}  // namespace motorua

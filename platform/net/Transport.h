@@ -1,0 +1,45 @@
+#pragma once
+// UDP transport for one device: a listening server or one connection to a server, with a
+// reliable ordered channel and an unreliable sequenced one. Internal to platform/net; the
+// library under it never shows in this header.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/core/Result.h"
+
+namespace motorua::net {
+
+struct TransportEvent {
+  enum class Kind { Connect, Receive, Disconnect } kind = Kind::Receive;
+  std::uint32_t peer = 0;
+  std::uint8_t channel = 0;
+  std::uint32_t data = 0;  // connect data or disconnect code
+  std::span<const std::uint8_t> bytes;  // valid until the next poll
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  /// Listens on `address` (numeric or a host name) and `port` (0 picks a free one).
+  static Result<std::unique_ptr<Transport>> listen(const std::string& address, std::uint16_t port,
+                                                   std::size_t maxPeers);
+  /// Starts connecting; the Connect event tells when it is up.
+  static Result<std::unique_ptr<Transport>> connect(const std::string& address, std::uint16_t port,
+                                                    std::uint32_t connectData);
+
+  virtual std::uint16_t boundPort() const = 0;
+  /// Next event, or false when there is none now.
+  virtual bool poll(TransportEvent& out) = 0;
+  virtual void send(std::uint32_t peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
+                    bool reliable) = 0;
+  /// Ends a connection: at once, or after what is queued for it has gone out.
+  virtual void disconnect(std::uint32_t peer, std::uint32_t code, bool now) = 0;
+  virtual void flush() = 0;
+  virtual std::uint64_t bytesSent() const = 0;
+  virtual std::uint64_t bytesReceived() const = 0;
+};
+
+}  // namespace motorua::net

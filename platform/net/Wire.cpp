@@ -1,0 +1,496 @@
+#include "platform/net/Wire.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/math/Utf8.h"
+
+namespace motorua::wire {
+
+// ---- writer ----
+
+void Writer::u16(std::uint16_t v) {
+  u8(static_cast<std::uint8_t>(v));
+  u8(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Writer::u32(std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Writer::varint(std::uint64_t v) {
+  while (v >= 0x80) {
+    u8(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  u8(static_cast<std::uint8_t>(v));
+}
+
+void Writer::f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+
+void Writer::text(std::string_view s) {
+  varint(s.size());
+  buf_.insert(buf_.end(), s.begin(), s.end());
+}
+
+void Writer::value(Kind kind, const Value& v) {
+  switch (kind) {
+    case Kind::Bool:
+      u8(v.b ? 1 : 0);
+      break;
+    case Kind::Int:
+      put(static_cast<int>(v.i));
+      break;
+    case Kind::Float:
+      f32(v.f[0]);
+      break;
+    case Kind::Vec3:
+      for (int i = 0; i < 3; ++i) f32(v.f[i]);
+      break;
+    case Kind::Color:
+      for (int i = 0; i < 4; ++i) f32(v.f[i]);
+      break;
+    case Kind::Text32:
+    case Kind::Text512:
+      text(v.text);
+      break;
+    case Kind::U64:
+      varint(v.u);
+      break;
+  }
+}
+
+void Writer::put(bool v) { u8(v ? 1 : 0); }
+void Writer::put(int v) {
+  // Zigzag, so small negative numbers stay short.
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  varint((u << 1) ^ (v < 0 ? 0xffffffffu : 0u));
+}
+void Writer::put(float v) { f32(v); }
+void Writer::put(Vec3 v) {
+  f32(v.x);
+  f32(v.y);
+  f32(v.z);
+}
+void Writer::put(Color v) {
+  f32(v.r);
+  f32(v.g);
+  f32(v.b);
+  f32(v.a);
+}
+void Writer::put(const FixedString32& v) { text(v.view()); }
+void Writer::put(const FixedString512& v) { text(v.view()); }
+void Writer::put(std::uint64_t v) { varint(v); }
+
+// ---- reader ----
+
+std::uint8_t Reader::u8() {
+  if (failed_) return 0;
+  if (p_ == end_) {
+    fail("truncated");
+    return 0;
+  }
+  return *p_++;
+}
+
+std::uint16_t Reader::u16() {
+  std::uint16_t lo = u8();
+  std::uint16_t hi = u8();
+  return static_cast<std::uint16_t>(lo | (hi << 8));
+}
+
+std::uint32_t Reader::u32() {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(u8()) << (8 * i);
+  return v;
+}
+
+std::uint64_t Reader::varint() {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    std::uint8_t b = u8();
+    if (failed_) return 0;
+    if (shift == 63 && b > 1) break;
+    v |= std::uint64_t(b & 0x7f) << shift;
+    if (!(b & 0x80)) return v;
+  }
+  fail("varint too long");
+  return 0;
+}
+
+std::uint64_t Reader::count(std::uint64_t max, const char* what) {
+  std::uint64_t v = varint();
+  if (v > max) {
+    fail(what);
+    return 0;
+  }
+  return v;
+}
+
+float Reader::f32() {
+  float f = std::bit_cast<float>(u32());
+  if (!std::isfinite(f)) {
+    fail("non-finite number");
+    return 0;
+  }
+  return f;
+}
+
+std::string_view Reader::text(std::size_t maxBytes, bool utf8) {
+  std::uint64_t n = count(maxBytes, "text over capacity");
+  if (failed_) return {};
+  if (std::size_t(end_ - p_) < n) {
+    fail("truncated");
+    return {};
+  }
+  std::string_view s(reinterpret_cast<const char*>(p_), n);
+  p_ += n;
+  if (utf8 && !isValidUtf8(s)) {
+    fail("invalid UTF-8");
+    return {};
+  }
+  return s;
+}
+
+Value Reader::value(Kind kind) {
+  Value v;
+  v.kind = kind;
+  switch (kind) {
+    case Kind::Bool: {
+      std::uint8_t b = u8();
+      if (b > 1) fail("bad bool");
+      v.b = b == 1;
+      break;
+    }
+    case Kind::Int: {
+      std::uint64_t z = varint();
+      if (z > 0xffffffffu) fail("int out of range");
+      std::uint32_t u = static_cast<std::uint32_t>(z);
+      v.i = static_cast<std::int32_t>((u >> 1) ^ (0u - (u & 1)));
+      break;
+    }
+    case Kind::Float:
+      v.f[0] = f32();
+      break;
+    case Kind::Vec3:
+      for (int i = 0; i < 3; ++i) v.f[i] = f32();
+      break;
+    case Kind::Color:
+      for (int i = 0; i < 4; ++i) v.f[i] = f32();
+      break;
+    case Kind::Text32:
+      v.text = text(kText32Capacity, true);
+      break;
+    case Kind::Text512:
+      v.text = text(kText512Capacity, true);
+      break;
+    case Kind::U64:
+      v.u = varint();
+      break;
+  }
+  return v;
+}
+
+Vec3 Reader::vec3() {
+  Vec3 v;
+  v.x = f32();
+  v.y = f32();
+  v.z = f32();
+  return v;
+}
+
+Quat Reader::quat() {
+  Quat q;
+  q.x = f32();
+  q.y = f32();
+  q.z = f32();
+  q.w = f32();
+  float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (!(n > 1e-6f) || !std::isfinite(n)) {
+    fail("bad rotation");
+    return Quat::identity();
+  }
+  return q.normalized();
+}
+
+// ---- rotations ----
+
+namespace {
+constexpr float kRotRange = 0.70710678f;  // the three smaller components lie within ±1/√2
+constexpr std::uint32_t kRotMax = 1023;
+}  // namespace
+
+std::uint32_t packRotation(Quat q) {
+  float c[4] = {q.x, q.y, q.z, q.w};
+  int big = 0;
+  for (int i = 1; i < 4; ++i)
+    if (std::fabs(c[i]) > std::fabs(c[big])) big = i;
+  float sign = c[big] < 0 ? -1.f : 1.f;
+  std::uint32_t bits = std::uint32_t(big) << 30;
+  int shift = 20;
+  for (int i = 0; i < 4; ++i) {
+    if (i == big) continue;
+    float t = (c[i] * sign / kRotRange + 1.f) * 0.5f;  // 0 ... 1
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    bits |= std::uint32_t(std::lround(t * kRotMax)) << shift;
+    shift -= 10;
+  }
+  return bits;
+}
+
+bool unpackRotation(std::uint32_t bits, Quat& out) {
+  int big = int(bits >> 30);
+  float c[4];
+  float sum = 0;
+  int shift = 20;
+  for (int i = 0; i < 4; ++i) {
+    if (i == big) continue;
+    float t = float((bits >> shift) & kRotMax) / kRotMax;
+    c[i] = (t * 2.f - 1.f) * kRotRange;
+    sum += c[i] * c[i];
+    shift -= 10;
+  }
+  // Three components of a unit quaternion can't sum past 1 (allow for rounding).
+  if (sum > 1.01f) return false;
+  c[big] = std::sqrt(std::fmax(0.f, 1.f - sum));
+  out = Quat{c[0], c[1], c[2], c[3]}.normalized();
+  return true;
+}
+
+// ---- encoders ----
+
+void encodeHello(Writer& w, std::string_view gameVersion) {
+  w.u8(std::uint8_t(MsgType::Hello));
+  w.u32(kMagic);
+  w.u16(kWireVersion);
+  w.text(gameVersion.substr(0, kMaxVersionText));
+}
+
+void encodeWelcome(Writer& w, std::uint64_t clientId, std::uint32_t tickRate) {
+  w.u8(std::uint8_t(MsgType::Welcome));
+  w.u16(kWireVersion);
+  w.varint(clientId);
+  w.varint(tickRate);
+}
+
+void encodeRefuse(Writer& w, Reason reason, std::string_view text) {
+  w.u8(std::uint8_t(MsgType::Refuse));
+  w.u8(std::uint8_t(reason));
+  w.text(utf8Truncate(text, kMaxReasonText));
+}
+
+void encodeReady(Writer& w) { w.u8(std::uint8_t(MsgType::Ready)); }
+
+void encodeDespawn(Writer& w, std::uint32_t netId) {
+  w.u8(std::uint8_t(MsgType::Despawn));
+  w.varint(netId);
+}
+
+namespace {
+void entryKey(Writer& w, std::uint32_t behaviour, std::uint32_t var, Kind kind) {
+  w.varint(behaviour);
+  w.varint((std::uint64_t(var) << 3) | std::uint8_t(kind));
+}
+
+bool readEntry(Reader& r, Entry& e) {
+  e.behaviour = std::uint32_t(r.count(kMaxBehaviours - 1, "component index out of range"));
+  std::uint64_t key = r.count((std::uint64_t(kMaxVars) << 3) - 1, "variable index out of range");
+  e.var = std::uint32_t(key >> 3);
+  Kind kind = Kind(key & 7);
+  if (kind == Kind::U64) r.fail("bad variable kind");
+  e.value = r.value(kind);
+  return r.ok();
+}
+}  // namespace
+
+void SpawnBuilder::begin(const Spawn& header) {
+  header_ = &header;
+  body_.clear();
+  count_ = 0;
+}
+
+Writer& SpawnBuilder::value(std::uint32_t behaviour, std::uint32_t var, Kind kind) {
+  entryKey(body_, behaviour, var, kind);
+  ++count_;
+  return body_;
+}
+
+void SpawnBuilder::finish(Writer& w) const {
+  const Spawn& h = *header_;
+  w.u8(std::uint8_t(MsgType::Spawn));
+  w.varint(h.netId);
+  w.varint(h.owner);
+  w.u8(std::uint8_t((h.playerObject ? 1 : 0) | (h.sceneObject ? 2 : 0) |
+                    (h.destroyWithScene ? 4 : 0)));
+  if (h.sceneObject)
+    w.varint(h.sceneId);
+  else
+    w.text(h.templateId);
+  w.put(h.position);
+  w.f32(h.rotation.x);
+  w.f32(h.rotation.y);
+  w.f32(h.rotation.z);
+  w.f32(h.rotation.w);
+  w.varint(count_);
+  w.append(body_.bytes());
+}
+
+void VarsBuilder::begin() {
+  body_.clear();
+  runs_.clear();
+  entries_ = 0;
+}
+
+Writer& VarsBuilder::entry(std::uint32_t netId, std::uint32_t behaviour, std::uint32_t var,
+                           Kind kind) {
+  if (runs_.empty() || runs_.back().netId != netId)
+    runs_.push_back({netId, 0, body_.size(), body_.size()});
+  entryKey(body_, behaviour, var, kind);
+  ++runs_.back().count;
+  ++entries_;
+  return body_;
+}
+
+void VarsBuilder::finish(Writer& w) const {
+  // Each run's bytes end where the next begins; the last ends with the body.
+  w.u8(std::uint8_t(MsgType::Vars));
+  w.varint(runs_.size());
+  auto body = body_.bytes();
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    std::size_t to = i + 1 < runs_.size() ? runs_[i + 1].from : body.size();
+    w.varint(runs_[i].netId);
+    w.varint(runs_[i].count);
+    w.append(body.subspan(runs_[i].from, to - runs_[i].from));
+  }
+}
+
+void encodeTransforms(Writer& w, std::span<const TransformSample> samples) {
+  w.u8(std::uint8_t(MsgType::Transforms));
+  w.varint(samples.size());
+  for (auto& s : samples) {
+    w.varint(s.netId);
+    w.put(s.position);
+    w.u32(packRotation(s.rotation));
+  }
+}
+
+void encodeCallHeader(Writer& w, std::uint32_t netId, std::uint32_t behaviour, std::uint32_t call,
+                      std::uint32_t argCount) {
+  w.u8(std::uint8_t(MsgType::ServerCall));
+  w.varint(netId);
+  w.varint(behaviour);
+  w.varint(call);
+  w.varint(argCount);
+}
+
+// ---- decoder ----
+
+const char* decode(std::span<const std::uint8_t> packet, Message& m) {
+  if (packet.size() > kMaxMessage) return "message too large";
+  Reader r(packet);
+  std::uint8_t type = r.u8();
+  if (!r.ok()) return "empty message";
+  m.type = MsgType(type);
+  constexpr std::uint64_t kMaxNetId = 0x7fffffff;
+  switch (m.type) {
+    case MsgType::Hello:
+      if (r.u32() != kMagic) r.fail("not our protocol");
+      m.hello.wireVersion = r.u16();
+      m.hello.gameVersion = r.text(kMaxVersionText, true);
+      break;
+    case MsgType::Welcome:
+      if (r.u16() != kWireVersion) r.fail("wire version mismatch");
+      m.welcome.clientId = r.varint();
+      m.welcome.tickRate = std::uint32_t(r.count(240, "tick rate out of range"));
+      if (m.welcome.tickRate == 0) r.fail("tick rate out of range");
+      break;
+    case MsgType::Refuse: {
+      std::uint8_t reason = r.u8();
+      if (reason > std::uint8_t(Reason::Timeout)) r.fail("unknown reason");
+      m.refuse.reason = Reason(reason);
+      m.refuse.text = r.text(kMaxReasonText, true);
+      break;
+    }
+    case MsgType::Ready:
+      break;
+    case MsgType::Spawn: {
+      Spawn& s = m.spawn;
+      s.netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+      if (s.netId == 0) r.fail("object id out of range");
+      s.owner = r.varint();
+      std::uint8_t flags = r.u8();
+      if (flags > 7) r.fail("unknown spawn flags");
+      s.playerObject = flags & 1;
+      s.sceneObject = flags & 2;
+      s.destroyWithScene = flags & 4;
+      s.sceneId = 0;
+      s.templateId = {};
+      if (s.sceneObject)
+        s.sceneId = r.varint();
+      else
+        s.templateId = r.text(kMaxTemplateId, true);
+      s.position = r.vec3();
+      s.rotation = r.quat();
+      std::size_t n = r.count(kMaxEntries, "too many values");
+      s.values.clear();
+      for (std::size_t i = 0; i < n && r.ok(); ++i) {
+        Entry e;
+        e.netId = s.netId;
+        if (readEntry(r, e)) s.values.push_back(e);
+      }
+      break;
+    }
+    case MsgType::Despawn:
+      m.despawnId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+      break;
+    case MsgType::Vars: {
+      m.entries.clear();
+      std::size_t runs = r.count(kMaxRuns, "too many objects");
+      for (std::size_t i = 0; i < runs && r.ok(); ++i) {
+        std::uint32_t netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+        std::size_t n = r.count(kMaxEntries, "too many values");
+        if (m.entries.size() + n > kMaxEntries) r.fail("too many values");
+        for (std::size_t k = 0; k < n && r.ok(); ++k) {
+          Entry e;
+          e.netId = netId;
+          if (readEntry(r, e)) m.entries.push_back(e);
+        }
+      }
+      break;
+    }
+    case MsgType::Transforms: {
+      m.samples.clear();
+      std::size_t n = r.count(kMaxRuns, "too many objects");
+      for (std::size_t i = 0; i < n && r.ok(); ++i) {
+        TransformSample s;
+        s.netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+        s.position = r.vec3();
+        if (!unpackRotation(r.u32(), s.rotation)) r.fail("bad rotation");
+        if (r.ok()) m.samples.push_back(s);
+      }
+      break;
+    }
+    case MsgType::ServerCall: {
+      Call& c = m.call;
+      c.netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+      c.behaviour = std::uint32_t(r.count(kMaxBehaviours - 1, "component index out of range"));
+      c.call = std::uint32_t(r.count(kMaxVars - 1, "call index out of range"));
+      std::size_t n = r.count(kMaxArgs, "too many arguments");
+      c.args.clear();
+      for (std::size_t i = 0; i < n && r.ok(); ++i) {
+        std::uint8_t kind = r.u8();
+        if (kind >= kKindCount) r.fail("bad argument kind");
+        Value v = r.value(Kind(kind));
+        if (r.ok()) c.args.push_back(v);
+      }
+      break;
+    }
+    default:
+      return "unknown message type";
+  }
+  if (r.ok() && !r.atEnd()) r.fail("trailing bytes");
+  return r.ok() ? nullptr : r.why();
+}
+
+}  // namespace motorua::wire
