@@ -1,10 +1,23 @@
 #include "app/Registry.h"
 
+#ifdef MOTORUA_HAS_RENDER
+#include "platform/render/RenderWorld.h"
+#endif
+#ifdef MOTORUA_HAS_UI
+#include "platform/ui/UiTypes.h"
+#endif
+
 namespace motorua::app {
 
-// Libraries still being written are linked and registered once their CMake target exists
-// (see app/CMakeLists.txt).
+// A library joins here once its CMake target exists (see app/CMakeLists.txt); a developer
+// build limited to some facilities simply has fewer types.
 void registerPlatformTypes(TypeRegistry& types) {
+#ifdef MOTORUA_HAS_RENDER
+  registerRenderTypes(types);
+#endif
+#ifdef MOTORUA_HAS_UI
+  registerUiTypes(types);
+#endif
   (void)types;
 }
 

@@ -11,6 +11,12 @@
 #include "app/Registry.h"
 #include "app/Startup.h"
 #include "platform/core/Content.h"
+#ifdef MOTORUA_HAS_INPUT
+#include "platform/input/Input.h"
+#endif
+#ifdef MOTORUA_HAS_UI
+#include "platform/ui/Ui.h"
+#endif
 
 namespace motorua::app {
 
@@ -104,9 +110,65 @@ void HeadlessRunner::apply(const TimedEvent& e) {
     case K::Pause:
       world_->app().postPause(e.value);
       break;
+#ifdef MOTORUA_HAS_INPUT
+    case K::KeyDown:
+      world_->systemOrAdd<Input>().keyDown(*keyFromName(e.key));
+      break;
+    case K::KeyUp:
+      world_->systemOrAdd<Input>().keyUp(*keyFromName(e.key));
+      break;
+    case K::Pointer: {
+      Input& in = world_->systemOrAdd<Input>();
+      auto button = static_cast<MouseButton>(e.button);
+      if (!e.hasDown)
+        in.pointerMove(e.position);
+      else if (e.down)
+        in.pointerDown(button, e.position);
+      else
+        in.pointerUp(button, e.position);
+      break;
+    }
+    case K::Touch: {
+      Input& in = world_->systemOrAdd<Input>();
+      using P = TimedEvent::TouchPhase;
+      switch (e.phase) {
+        case P::Began:
+          in.touchBegin(e.touchId, e.position);
+          break;
+        case P::Moved:
+          in.touchMove(e.touchId, e.position);
+          break;
+        case P::Ended:
+          in.touchEnd(e.touchId, e.position);
+          break;
+        case P::Canceled:
+          in.touchCancel(e.touchId);
+          break;
+      }
+      break;
+    }
+#endif
+#ifdef MOTORUA_HAS_UI
+    case K::Press:
+    case K::Release:
+    case K::Click: {
+      Ui& ui = world_->systemOrAdd<Ui>();
+      auto r = e.kind == K::Press     ? ui.press(e.path)
+               : e.kind == K::Release ? ui.release(e.path)
+                                      : ui.click(e.path);
+      if (!r) {
+        // The object may be missing at that moment: the run goes on, the log says why.
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", e.time);
+        world_->log().error(std::string("input: ") + toString(e.kind) + " '" + e.path + "' at " +
+                            at + " s: " + r.error());
+        return;
+      }
+      break;
+    }
+#endif
     default:
-      world_->log().error(std::string("input: ") + toString(e.kind) +
-                          " events need the input and UI libraries, which this build lacks");
+      // Refused when the timeline was read: this build lacks the library.
       return;
   }
   ++eventsApplied_;

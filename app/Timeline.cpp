@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef MOTORUA_HAS_INPUT
+#include "platform/input/Key.h"
+#endif
+
 namespace motorua::app {
 
 using nlohmann::json;
@@ -112,6 +116,32 @@ class EventReader {
   std::vector<std::string> used_;
 };
 
+// A timeline this build cannot replay is refused rather than half played.
+const char* missingLibrary(TimedEvent::Kind kind) {
+  using K = TimedEvent::Kind;
+  switch (kind) {
+    case K::KeyDown:
+    case K::KeyUp:
+    case K::Pointer:
+    case K::Touch:
+#ifndef MOTORUA_HAS_INPUT
+      return "input";
+#endif
+      break;
+    case K::Press:
+    case K::Release:
+    case K::Click:
+#ifndef MOTORUA_HAS_UI
+      return "UI";
+#endif
+      break;
+    case K::Focus:
+    case K::Pause:
+      break;
+  }
+  return nullptr;
+}
+
 bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
   if (!j.is_object()) return r.fail("event", "expected a JSON object");
   const json* t = r.get("time", true);
@@ -128,11 +158,17 @@ bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
                               "' is not keyDown, keyUp, press, release, click, pointer, touch, "
                               "focus or pause");
   e.kind = kind->kind;
+  if (const char* lib = missingLibrary(e.kind))
+    return r.fail("type",
+                  type + " events need the " + lib + " library, which this build leaves out");
   using K = TimedEvent::Kind;
   switch (e.kind) {
     case K::KeyDown:
     case K::KeyUp:
       if (!r.text("key", e.key)) return false;
+#ifdef MOTORUA_HAS_INPUT
+      if (!keyFromName(e.key)) return r.fail("key", "'" + e.key + "' is not a key name");
+#endif
       break;
     case K::Press:
     case K::Release:

@@ -54,7 +54,8 @@ class Cli : public ::testing::Test {
     return (dir / name).string();
   }
 
-  /// Runs motorua with HOME and XDG_DATA_HOME pointed into the test folder.
+  /// Runs motorua with HOME and XDG_DATA_HOME pointed into the test folder, and without a
+  /// display.
   Outcome run(std::vector<std::string> args) {
     args.insert(args.begin(), MOTORUA_BINARY);
     std::vector<char*> argv;
@@ -63,7 +64,8 @@ class Cli : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
-      if (!v.starts_with("HOME=") && !v.starts_with("XDG_DATA_HOME=")) env.push_back(v);
+      bool screen = v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=");
+      if (!v.starts_with("HOME=") && !v.starts_with("XDG_DATA_HOME=") && !screen) env.push_back(v);
     }
     env.push_back("HOME=" + (dir / "home").string());
     env.push_back("XDG_DATA_HOME=" + (dir / "home/data").string());
@@ -131,6 +133,7 @@ TEST_F(Cli, HeadlessRunOnTheDevSceneReportsEventsAndSamples) {
   Outcome o = run({"--headless", "--frames", "30", "--input", input, "--report", report, "--watch",
                    "path=Rig/Body", "--watch", "tag=Post", "--every", "10"});
   ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(lines(o.out), 1) << o.out;
   EXPECT_NE(o.out.find("30 frames"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("scene 'Dev'"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("0 errors"), std::string::npos) << o.out;
@@ -141,7 +144,7 @@ TEST_F(Cli, HeadlessRunOnTheDevSceneReportsEventsAndSamples) {
   EXPECT_NEAR(r["time"].get<double>(), 0.5, 1e-9);
   EXPECT_EQ(r["scene"], json({{"name", "Dev"}, {"index", 3}}));
   EXPECT_EQ(r["events"], 2);  // the pause lies beyond the run
-  for (auto& e : r["log"]) EXPECT_NE(e["level"], "error") << e;
+  EXPECT_TRUE(r["log"].empty()) << r["log"];
   ASSERT_EQ(r["watches"].size(), 2u);
   auto& body = r["watches"][0]["samples"];
   ASSERT_EQ(body.size(), 3u);
@@ -149,9 +152,47 @@ TEST_F(Cli, HeadlessRunOnTheDevSceneReportsEventsAndSamples) {
   // Rig at (0, 1, -4) turned 90 degrees about y; Body sits 0.5 above it.
   EXPECT_EQ(body[2]["value"]["position"], json({0.0, 1.5, -4.0}));
   EXPECT_NEAR(body[2]["value"]["rotation"][1].get<double>(), 90.0, 1e-3);
+  EXPECT_EQ(body[2]["value"]["velocity"], json({0.0, 0.0, 0.0}));
   // The first template instance in hierarchy order carries the template's tag.
-  EXPECT_EQ(r["watches"][1]["samples"][0]["value"]["position"], json({-3.0, 0.0, 2.0}));
+  EXPECT_EQ(r["watches"][1]["samples"][0]["value"]["position"], json({-3.0, 1.0, 2.0}));
 }
+
+#ifdef MOTORUA_HAS_UI
+TEST_F(Cli, TouchesAndClicksDriveTheDevSceneWidgets) {
+  // The left stick is centred at (200, 200) with a radius of 100 pixels.
+  std::string input = file("in.json", R"({"events": [
+    {"time": 0.1, "type": "touch", "id": 0, "phase": "began", "position": [250, 200]},
+    {"time": 0.2, "type": "touch", "id": 0, "phase": "moved", "position": [400, 200]},
+    {"time": 0.3, "type": "click", "path": "HUD/Lights"},
+    {"time": 0.4, "type": "touch", "id": 0, "phase": "ended", "position": [400, 200]}
+  ]})");
+  std::string report = (dir / "report.json").string();
+  const char* left = "path=HUD/LeftPad/Stick/Background/Handle#RectTransform.anchoredPosition";
+  const char* right = "path=HUD/RightPad/Stick/Background/Handle#RectTransform.anchoredPosition";
+  Outcome o =
+      run({"--headless", "--frames", "30", "--every", "5", "--input", input, "--report", report,
+           "--watch", left, "--watch", right, "--watch", "path=HUD/Lights#Toggle.isOn", "--watch",
+           "path=HUD/RightPad/Stick#FixedJoystick.handle"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(slurp(report), nullptr, false);
+  ASSERT_FALSE(r.is_discarded());
+  EXPECT_EQ(r["events"], 4);
+  EXPECT_TRUE(r["log"].empty()) << r["log"];
+  auto series = [&](size_t w) {
+    std::vector<json> v;
+    for (auto& s : r["watches"][w]["samples"]) v.push_back(s["value"]);
+    return v;
+  };
+  // Samples at frames 5 ... 30; the events land in frames 6, 12, 18 and 24.
+  using V = std::vector<json>;
+  json rest = {0.0, 0.0}, half = {50.0, 0.0}, full = {100.0, 0.0};
+  EXPECT_EQ(series(0), (V{rest, half, full, full, rest, rest}));
+  // Each stick instance moves its own handle: the right one never moved.
+  EXPECT_EQ(series(1), (V(6, rest)));
+  EXPECT_EQ(series(2), (V{false, false, false, true, true, true}));
+  EXPECT_EQ(series(3)[0], "Background/Handle");
+}
+#endif
 
 TEST_F(Cli, ListedSceneWithoutAFileStillRuns) {
   Outcome o = run({"--headless", "--scene", "0", "--frames", "2"});
@@ -167,13 +208,11 @@ TEST_F(Cli, HelpPrintsUsage) {
   EXPECT_NE(o.out.find("--headless"), std::string::npos);
 }
 
-#ifndef MOTORUA_HAS_FRONTEND
-TEST_F(Cli, WithoutTheFrontEndTheWindowIsRefusedWithCodeThree) {
+TEST_F(Cli, WithoutADisplayOrFrontEndTheWindowExitsWithCodeThree) {
   Outcome o = run({"--frames", "1"});
   EXPECT_EQ(o.code, 3);
   EXPECT_EQ(lines(o.err), 1) << o.err;
   EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
 }
-#endif
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#ifdef MOTORUA_HAS_INPUT
+#include "platform/input/Input.h"
+#endif
+
 namespace motorua::app {
 namespace {
 
@@ -23,8 +27,8 @@ struct ProbeSettings {
   }
 };
 
-// Makes the runner's effects visible through reflected fields: focus and pause events,
-// movement for velocity, and a quit request.
+// Makes the runner's effects visible through reflected fields: focus, pause and input
+// events, movement for velocity, and a quit request.
 class Probe : public Component {
  public:
   bool hasFocus = true;
@@ -32,6 +36,10 @@ class Probe : public Component {
   Vec3 velocity;  // metres per second of game time, in world space
   int quitAtFrame = 0;
   ProbeSettings settings;
+  bool throttle = false;  // W held
+  Vec2 mouse;
+  bool mouseHeld = false;
+  int touches = 0;
 
   void reflect(Reflector& r) override {
     r.field("hasFocus", hasFocus);
@@ -39,6 +47,10 @@ class Probe : public Component {
     r.field("velocity", velocity);
     r.field("quitAtFrame", quitAtFrame);
     r.field("settings", settings);
+    r.field("throttle", throttle);
+    r.field("mouse", mouse);
+    r.field("mouseHeld", mouseHeld);
+    r.field("touches", touches);
   }
   void onCreate() override {
     world().app().focusChanged.add([this](bool f) {
@@ -50,6 +62,13 @@ class Probe : public Component {
   void onFrame() override {
     transform().setPosition(transform().position() + velocity * float(world().deltaTime()));
     if (quitAtFrame > 0 && int(world().frameCount()) >= quitAtFrame) world().app().quit();
+#ifdef MOTORUA_HAS_INPUT
+    Input& in = world().systemOrAdd<Input>();
+    throttle = in.held(Key::W);
+    mouse = in.mousePosition();
+    mouseHeld = in.mouseHeld(MouseButton::Right);
+    touches = in.touchCount();
+#endif
   }
 };
 
@@ -125,6 +144,70 @@ TEST_F(RunnerTest, FocusEventTakesEffectInTheFrameThatReachesItsTime) {
   EXPECT_EQ(focus[29], false);  // frame 30, t = 0.5
   EXPECT_EQ(values(r, 1)[30], 1);
 }
+
+#ifdef MOTORUA_HAS_INPUT
+TEST_F(RunnerTest, KeyPointerAndTouchEventsReachTheInputModel) {
+  write("in.json", R"({"events": [
+    {"time": 0.1, "type": "keyDown", "key": "W"},
+    {"time": 0.1, "type": "pointer", "position": [40, 30]},
+    {"time": 0.2, "type": "pointer", "position": [50, 60], "down": true, "button": "right"},
+    {"time": 0.2, "type": "touch", "id": 4, "phase": "began", "position": [10, 10]},
+    {"time": 0.3, "type": "keyUp", "key": "w"},
+    {"time": 0.3, "type": "pointer", "position": [50, 60], "down": false, "button": "right"},
+    {"time": 0.3, "type": "touch", "id": 4, "phase": "canceled", "position": [0, 0]}
+  ]})");
+  std::string in = file("in.json");
+  json r = run(line({"--frames", "24", "--every", "3", "--input", in, "--watch",
+                     "tag=Probe#Probe.throttle", "--watch", "tag=Probe#Probe.mouse", "--watch",
+                     "tag=Probe#Probe.mouseHeld", "--watch", "tag=Probe#Probe.touches"}));
+  EXPECT_EQ(r["events"], 7);
+  // Samples at frames 3, 6, ... 24; the events land in frames 6, 12 and 18.
+  auto throttle = values(r, 0), mouse = values(r, 1), held = values(r, 2), touches = values(r, 3);
+  ASSERT_EQ(throttle.size(), 8u);
+  EXPECT_EQ(throttle, (std::vector<json>{false, true, true, true, true, false, false, false}));
+  EXPECT_EQ(mouse[0], json({0.0, 0.0}));
+  EXPECT_EQ(mouse[1], json({40.0, 30.0}));
+  EXPECT_EQ(mouse[3], json({50.0, 60.0}));
+  EXPECT_EQ(held, (std::vector<json>{false, false, false, true, true, false, false, false}));
+  EXPECT_EQ(touches[3], 1);
+  EXPECT_EQ(touches[7], 0);
+}
+
+TEST(RunnerTimeline, RefusesUnknownKeyNames) {
+  auto t =
+      parseTimeline(R"({"events": [{"time": 0, "type": "keyDown", "key": "hyper"}]})", "k.json");
+  ASSERT_FALSE(t);
+  EXPECT_NE(t.error().find("k.json: event 0: key: 'hyper' is not a key name"), std::string::npos)
+      << t.error();
+}
+#endif
+
+#ifdef MOTORUA_HAS_UI
+TEST_F(RunnerTest, UiClickByPathFlipsAToggleAndAMissingPathIsLogged) {
+  write("content/scenes/Panel.json", R"({"objects": [{"name": "HUD",
+    "components": [{"type": "Canvas"}], "children": [
+      {"name": "Switch", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                                         {"type": "Toggle", "isOn": false}]}]}]})");
+  write("in.json", R"({"events": [
+    {"time": 0.05, "type": "click", "path": "HUD/Switch"},
+    {"time": 0.05, "type": "click", "path": "HUD/Gone"},
+    {"time": 0.1, "type": "press", "path": "HUD/Switch"},
+    {"time": 0.15, "type": "release", "path": "HUD/Switch"}
+  ]})");
+  std::string in = file("in.json");
+  json r = run(line({"--scene", "Panel", "--frames", "12", "--every", "3", "--input", in, "--watch",
+                     "path=HUD/Switch#Toggle.isOn"}));
+  EXPECT_EQ(r["events"], 3);
+  // Samples at frames 3, 6, 9, 12: the click lands in frame 3; the press in frame 6 alone
+  // changes nothing, and its release over the toggle in frame 9 is a second click.
+  EXPECT_EQ(values(r, 0), (std::vector<json>{true, true, false, false}));
+  ASSERT_EQ(r["log"].size(), 1u);
+  EXPECT_EQ(r["log"][0]["level"], "error");
+  EXPECT_NE(r["log"][0]["text"].get<std::string>().find("input: click 'HUD/Gone' at 0.050 s"),
+            std::string::npos)
+      << r["log"][0];
+}
+#endif
 
 TEST_F(RunnerTest, SamplesNestedFieldsEveryKFrames) {
   json r = run(line({"--frames", "25", "--every", "10", "--watch", "tag=Probe#Probe.settings.gear",
