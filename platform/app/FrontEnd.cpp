@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/app/Screenshot.h"
+#include "platform/audio/AudioWorld.h"
+#include "platform/audio/OpenAlBackend.h"
 #include "platform/core/World.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
@@ -99,6 +101,13 @@ int runWindow(World& world, const FrontEndOptions& options) {
     return 1;
   }
   render.setBackend(renderer.value().get());
+  // No output device means silent play, not a failure.
+  AudioWorld& audio = world.systemOrAdd<AudioWorld>();
+  auto sound = OpenAlBackend::openDefault();
+  if (sound)
+    audio.setBackend(sound.value().get());
+  else
+    world.log().warning("audio: " + sound.error() + "; playing without sound");
 
   // A screenshot run steps the virtual clock so its picture does not depend on speed.
   const bool fixedStep = !options.screenshotPath.empty();
@@ -138,6 +147,7 @@ int runWindow(World& world, const FrontEndOptions& options) {
   }
   render.setBackend(nullptr);
   renderer.value().reset();
+  audio.setBackend(nullptr);
   if (frames > 0)
     std::printf("motorua: %d frames, %.2f ms mean frame time (without the wait for the display)\n",
                 frames, 1000.0 * busySeconds / frames);
