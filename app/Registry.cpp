@@ -1,5 +1,11 @@
 #include "app/Registry.h"
 
+#ifdef MOTORUA_HAS_ANIM
+#include "platform/anim/AnimSystem.h"
+#endif
+#ifdef MOTORUA_HAS_NET
+#include "platform/net/NetworkManager.h"
+#endif
 #ifdef MOTORUA_HAS_RENDER
 #include "platform/render/RenderWorld.h"
 #endif
@@ -12,6 +18,12 @@ namespace motorua::app {
 // A library joins here once its CMake target exists (see app/CMakeLists.txt); a developer
 // build limited to some facilities simply has fewer types.
 void registerPlatformTypes(TypeRegistry& types) {
+#ifdef MOTORUA_HAS_ANIM
+  registerAnimTypes(types);
+#endif
+#ifdef MOTORUA_HAS_NET
+  registerNetTypes(types);
+#endif
 #ifdef MOTORUA_HAS_RENDER
   registerRenderTypes(types);
 #endif
