@@ -440,11 +440,19 @@ struct Content::Impl {
   std::unordered_map<std::string, json> cache;  // parsed files by path
   std::vector<std::pair<int, Content::BuildListener>> listeners;
   int lastListener = 0;
-  void built(const std::vector<GameObject*>& roots, std::string_view templateId,
-             std::string_view sceneName) {
-    if (listeners.empty() || roots.empty()) return;
-    BuiltObjects b{roots, templateId, sceneName};
+  const BuiltObjects* current = nullptr;
+  void built(const BuiltObjects& b) {
+    if (b.roots.empty()) return;
     for (size_t i = 0; i < listeners.size(); ++i) listeners[i].second(b);
+  }
+  /// Tells the listeners, then runs `create` with the build marked as current.
+  template <class F>
+  void creating(const BuiltObjects& b, F&& create) {
+    built(b);
+    const BuiltObjects* outer = current;
+    current = &b;
+    create();
+    current = outer;
   }
   std::vector<std::string> scenes;
   bool scenesRead = false;
@@ -657,12 +665,13 @@ class ContentBuilder {
     return true;
   }
   void create(std::string_view templateId = {}, std::string_view sceneName = {}) {
-    impl_.built(roots_, templateId, sceneName);
-    for (auto* go : made_) {
-      if (go->isDestroyed() || !go->activeInHierarchy()) continue;
-      for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
-      for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
-    }
+    impl_.creating({roots_, templateId, sceneName}, [&] {
+      for (auto* go : made_) {
+        if (go->isDestroyed() || !go->activeInHierarchy()) continue;
+        for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
+        for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
+      }
+    });
   }
 
   void fail(const std::string& where, const std::string& field, const std::string& why) {
@@ -818,18 +827,24 @@ GameObject* Content::clone(GameObject& original, GameObject* parent) {
     Replay rep(cap.values, remap);
     dst->reflect(rep);
   }
-  impl_->built({root}, {}, {});
-  for (auto* go : made) {
-    if (!go->activeInHierarchy()) continue;
-    for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
-    for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
-  }
+  std::vector<GameObject*> roots{root};
+  impl_->creating({roots, {}, {}}, [&] {
+    for (auto* go : made) {
+      if (!go->activeInHierarchy()) continue;
+      for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
+      for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
+    }
+  });
   return root;
 }
 
 int Content::addBuildListener(BuildListener fn) {
   impl_->listeners.emplace_back(++impl_->lastListener, std::move(fn));
   return impl_->lastListener;
+}
+
+const BuiltObjects* Content::currentBuild() const {
+  return impl_->current;
 }
 
 void Content::removeBuildListener(int id) {

@@ -59,6 +59,9 @@ class Content {
 
   int addBuildListener(BuildListener fn);
   void removeBuildListener(int id);
+  /// The build whose creation is running now, or nullptr (a listener added during creation
+  /// catches up with it).
+  const BuiltObjects* currentBuild() const;
 
   /// A reflected field of a component read as JSON text ("engineSettings.currentGear").
   Result<std::string> readField(const class Component& c, std::string_view fieldPath);

@@ -125,6 +125,11 @@ bool NetworkObject::isOwner() const {
          owner_ == system_->localClientId();
 }
 
+void NetworkObject::onCreate() {
+  // The session system hears of every later build; made here it catches up with this scene.
+  system_ = &world().systemOrAdd<NetworkSystem>();
+}
+
 Result<void> NetworkObject::spawn(bool destroyWithScene) {
   return spawnWithOwnership(kServerClientId, destroyWithScene);
 }

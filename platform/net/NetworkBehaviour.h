@@ -109,7 +109,7 @@ class NetVarBase {
   wire::Kind kind_;
   NetRead read_;
   NetWrite write_;
-  bool dirty_ = false;           // queued for the next tick
+  bool dirty_ = false;             // queued for the next tick
   std::uint64_t dirtyOrigin_ = 0;  // the client whose write is queued (the server relays it)
 };
 

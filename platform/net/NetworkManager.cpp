@@ -51,10 +51,14 @@ void NetworkManager::setConnectionData(std::string address, int port, std::strin
 }
 
 namespace {
-NetworkSystem& sys(const NetworkManager& m) { return m.world().systemOrAdd<NetworkSystem>(); }
+NetworkSystem& sys(const NetworkManager& m) {
+  return m.world().systemOrAdd<NetworkSystem>();
+}
 }  // namespace
 
-Result<void> NetworkManager::startHost() { return sys(*this).start(NetworkSystem::Role::Host, *this); }
+Result<void> NetworkManager::startHost() {
+  return sys(*this).start(NetworkSystem::Role::Host, *this);
+}
 Result<void> NetworkManager::startServer() {
   return sys(*this).start(NetworkSystem::Role::Server, *this);
 }
@@ -66,17 +70,27 @@ void NetworkManager::shutdown() {
   if (s.manager() == this) s.shutdown();
 }
 
-bool NetworkManager::isServer() const { return sys(*this).manager() == this && sys(*this).isServer(); }
-bool NetworkManager::isHost() const { return sys(*this).manager() == this && sys(*this).isHost(); }
-bool NetworkManager::isClient() const { return sys(*this).manager() == this && sys(*this).isClient(); }
+bool NetworkManager::isServer() const {
+  return sys(*this).manager() == this && sys(*this).isServer();
+}
+bool NetworkManager::isHost() const {
+  return sys(*this).manager() == this && sys(*this).isHost();
+}
+bool NetworkManager::isClient() const {
+  return sys(*this).manager() == this && sys(*this).isClient();
+}
 bool NetworkManager::isListening() const {
   return sys(*this).manager() == this && sys(*this).role() != NetworkSystem::Role::None;
 }
 bool NetworkManager::isConnectedClient() const {
   return sys(*this).manager() == this && sys(*this).isConnectedClient();
 }
-std::uint64_t NetworkManager::localClientId() const { return sys(*this).localClientId(); }
-int NetworkManager::boundPort() const { return sys(*this).boundPort(); }
+std::uint64_t NetworkManager::localClientId() const {
+  return sys(*this).localClientId();
+}
+int NetworkManager::boundPort() const {
+  return sys(*this).boundPort();
+}
 const std::string& NetworkManager::disconnectReason() const {
   return sys(*this).disconnectReason();
 }

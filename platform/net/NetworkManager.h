@@ -116,8 +116,8 @@ class NetworkManager : public Component {
 
   /// Instantiates a template as a networked object spawned for `ownerClientId`, with the
   /// ownership known before its creation runs on every device (server only).
-  Result<GameObject*> spawnTemplate(const TemplateRef& t, std::uint64_t ownerClientId, Vec3 position,
-                                    Quat rotation, bool asPlayerObject = false);
+  Result<GameObject*> spawnTemplate(const TemplateRef& t, std::uint64_t ownerClientId,
+                                    Vec3 position, Quat rotation, bool asPlayerObject = false);
 
   EventList<> onServerStarted;
   EventList<bool> onServerStopped;  // wasHost

@@ -46,6 +46,8 @@ class NetworkObject : public Component {
   /// Networked components in registration order (entries read unset once destroyed).
   const std::vector<Ref<NetworkBehaviour>>& behaviours() const { return behaviours_; }
 
+  void onCreate() override;
+
  private:
   friend class NetworkSystem;
   void bindBehaviours();

@@ -31,8 +31,7 @@ void TickHub::raise(World& world) {
     auto fn = subs_[i].fn;  // the handler may unsubscribe itself
     world.guarded("network tick", c, fn);
   }
-  if (--depth_ == 0)
-    std::erase_if(subs_, [](const Sub& s) { return !s.fn || !s.owner.get(); });
+  if (--depth_ == 0) std::erase_if(subs_, [](const Sub& s) { return !s.fn || !s.owner.get(); });
 }
 
 std::size_t TickHub::size() const {
@@ -51,7 +50,9 @@ std::uint32_t fnv1a(std::string_view s) {
   return h;
 }
 
-std::string clientName(std::uint64_t id) { return "client " + std::to_string(id); }
+std::string clientName(std::uint64_t id) {
+  return "client " + std::to_string(id);
+}
 
 constexpr std::size_t kSparePeers = 2;  // slots to accept and refuse clients over the limit
 constexpr int kMaxEventsPerFrame = 4096;
@@ -61,18 +62,24 @@ constexpr int kMaxEventsPerFrame = 4096;
 NetworkSystem::NetworkSystem(World& world)
     : world_(world), ticks_(std::make_shared<detail::TickHub>()) {
   listener_ = world_.content().addBuildListener([this](const BuiltObjects& b) { built(b); });
+  // Made by the creation of a scene's first networked object: catch up with that scene.
+  if (const BuiltObjects* b = world_.content().currentBuild(); b && !b->sceneName.empty())
+    built(*b);
 }
 
 NetworkSystem::~NetworkSystem() {
   world_.content().removeBuildListener(listener_);
   if (transport_) {
     for (std::uint32_t i = 0; i < peers_.size(); ++i)
-      if (peers_[i].connected) transport_->disconnect(i, std::uint32_t(wire::Reason::Shutdown), true);
+      if (peers_[i].connected)
+        transport_->disconnect(i, std::uint32_t(wire::Reason::Shutdown), true);
     transport_->flush();
   }
 }
 
-int NetworkSystem::boundPort() const { return transport_ ? transport_->boundPort() : 0; }
+int NetworkSystem::boundPort() const {
+  return transport_ ? transport_->boundPort() : 0;
+}
 
 std::size_t NetworkSystem::connectedClientCount() const {
   std::size_t n = role_ == Role::Host ? 1 : 0;
@@ -91,7 +98,9 @@ NetworkObject* NetworkSystem::findObject(std::uint32_t netId) const {
   return it == byNetId_.end() ? nullptr : it->second;
 }
 
-std::uint64_t NetworkSystem::bytesSent() const { return transport_ ? transport_->bytesSent() : 0; }
+std::uint64_t NetworkSystem::bytesSent() const {
+  return transport_ ? transport_->bytesSent() : 0;
+}
 std::uint64_t NetworkSystem::bytesReceived() const {
   return transport_ ? transport_->bytesReceived() : 0;
 }
@@ -320,8 +329,7 @@ Result<void> NetworkSystem::spawn(NetworkObject& o, std::uint64_t owner, bool pl
 }
 
 Result<GameObject*> NetworkSystem::spawnTemplate(const TemplateRef& t, std::uint64_t owner,
-                                                 Vec3 position, Quat rotation,
-                                                 bool playerObject) {
+                                                 Vec3 position, Quat rotation, bool playerObject) {
   if (!isServer()) return Error{"only the server spawns networked objects"};
   LocalSpawn l{t.id, owner, playerObject, nullptr, Error{}};
   pendingLocal_ = &l;
@@ -330,8 +338,9 @@ Result<GameObject*> NetworkSystem::spawnTemplate(const TemplateRef& t, std::uint
   if (!made) return Error{made.error()};
   if (!l.made) {
     world_.destroy(*made.value());
-    return Error{l.error.message.empty() ? "template '" + t.id + "' has no NetworkObject at its root"
-                                         : l.error.message};
+    return Error{l.error.message.empty()
+                     ? "template '" + t.id + "' has no NetworkObject at its root"
+                     : l.error.message};
   }
   return made.value();
 }
@@ -617,8 +626,9 @@ void NetworkSystem::acceptHello(std::uint32_t peer, Peer& p) {
   NetworkManager* m = manager_.get();
   if (m && m->playerPrefab) {
     auto r = spawnTemplate(m->playerPrefab, id, Vec3::zero(), Quat::identity(), true);
-    if (!r) world_.log().error("network: the player object of " + clientName(id) +
-                               " was not spawned: " + r.error());
+    if (!r)
+      world_.log().error("network: the player object of " + clientName(id) +
+                         " was not spawned: " + r.error());
   }
   if (!peerOfClient_.count(id)) return;  // left meanwhile
   out_.clear();
@@ -708,8 +718,8 @@ void NetworkSystem::clientHandle() {
       }
       pendingRemote_ = &s;
       pendingRemoteMade_ = nullptr;
-      auto made = world_.instantiate(TemplateRef{std::string(s.templateId)}, s.position,
-                                     s.rotation);
+      auto made =
+          world_.instantiate(TemplateRef{std::string(s.templateId)}, s.position, s.rotation);
       pendingRemote_ = nullptr;
       NetworkObject* o = pendingRemoteMade_;
       pendingRemoteMade_ = nullptr;

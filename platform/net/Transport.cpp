@@ -107,8 +107,8 @@ class EnetTransport final : public Transport {
 
 }  // namespace
 
-Result<std::unique_ptr<Transport>> Transport::listen(const std::string& address,
-                                                     std::uint16_t port, std::size_t maxPeers) {
+Result<std::unique_ptr<Transport>> Transport::listen(const std::string& address, std::uint16_t port,
+                                                     std::size_t maxPeers) {
   if (!initEnet()) return Error{"the UDP transport could not start"};
   ENetAddress a{};
   if (!resolve(address, port, a)) return Error{"unknown address '" + address + "'"};

@@ -16,7 +16,7 @@ struct TransportEvent {
   enum class Kind { Connect, Receive, Disconnect } kind = Kind::Receive;
   std::uint32_t peer = 0;
   std::uint8_t channel = 0;
-  std::uint32_t data = 0;  // connect data or disconnect code
+  std::uint32_t data = 0;               // connect data or disconnect code
   std::span<const std::uint8_t> bytes;  // valid until the next poll
 };
 

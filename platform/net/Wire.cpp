@@ -27,7 +27,9 @@ void Writer::varint(std::uint64_t v) {
   u8(static_cast<std::uint8_t>(v));
 }
 
-void Writer::f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+void Writer::f32(float v) {
+  u32(std::bit_cast<std::uint32_t>(v));
+}
 
 void Writer::text(std::string_view s) {
   varint(s.size());
@@ -61,13 +63,17 @@ void Writer::value(Kind kind, const Value& v) {
   }
 }
 
-void Writer::put(bool v) { u8(v ? 1 : 0); }
+void Writer::put(bool v) {
+  u8(v ? 1 : 0);
+}
 void Writer::put(int v) {
   // Zigzag, so small negative numbers stay short.
   std::uint32_t u = static_cast<std::uint32_t>(v);
   varint((u << 1) ^ (v < 0 ? 0xffffffffu : 0u));
 }
-void Writer::put(float v) { f32(v); }
+void Writer::put(float v) {
+  f32(v);
+}
 void Writer::put(Vec3 v) {
   f32(v.x);
   f32(v.y);
@@ -79,9 +85,15 @@ void Writer::put(Color v) {
   f32(v.b);
   f32(v.a);
 }
-void Writer::put(const FixedString32& v) { text(v.view()); }
-void Writer::put(const FixedString512& v) { text(v.view()); }
-void Writer::put(std::uint64_t v) { varint(v); }
+void Writer::put(const FixedString32& v) {
+  text(v.view());
+}
+void Writer::put(const FixedString512& v) {
+  text(v.view());
+}
+void Writer::put(std::uint64_t v) {
+  varint(v);
+}
 
 // ---- reader ----
 
@@ -280,7 +292,9 @@ void encodeRefuse(Writer& w, Reason reason, std::string_view text) {
   w.text(utf8Truncate(text, kMaxReasonText));
 }
 
-void encodeReady(Writer& w) { w.u8(std::uint8_t(MsgType::Ready)); }
+void encodeReady(Writer& w) {
+  w.u8(std::uint8_t(MsgType::Ready));
+}
 
 void encodeDespawn(Writer& w, std::uint32_t netId) {
   w.u8(std::uint8_t(MsgType::Despawn));

@@ -19,10 +19,10 @@ namespace motorua::wire {
 inline constexpr std::uint16_t kWireVersion = 1;
 inline constexpr std::uint32_t kMagic = 0x4d54524eu;  // "MTRN"
 inline constexpr std::size_t kMaxMessage = 64 * 1024;
-inline constexpr std::size_t kMaxEntries = 4096;     // values in one message
-inline constexpr std::size_t kMaxRuns = 1024;        // objects in one update message
+inline constexpr std::size_t kMaxEntries = 4096;       // values in one message
+inline constexpr std::size_t kMaxRuns = 1024;          // objects in one update message
 inline constexpr std::uint32_t kMaxBehaviours = 1024;  // networked components on one object
-inline constexpr std::uint32_t kMaxVars = 256;       // variables or calls on one component
+inline constexpr std::uint32_t kMaxVars = 256;         // variables or calls on one component
 inline constexpr std::size_t kMaxArgs = 16;
 inline constexpr std::size_t kMaxVersionText = 64;
 inline constexpr std::size_t kMaxReasonText = 128;
@@ -176,8 +176,8 @@ struct Message {
   Refuse refuse;
   Spawn spawn;
   std::uint32_t despawnId = 0;
-  std::vector<Entry> entries;             // Vars, in write order
-  std::vector<TransformSample> samples;   // Transforms
+  std::vector<Entry> entries;            // Vars, in write order
+  std::vector<TransformSample> samples;  // Transforms
   Call call;
 };
 

@@ -1,0 +1,287 @@
+#pragma once
+// Fixtures for the networking tests: a networked probe component, a content folder with the
+// player, bike and game-scene definitions, and a session of Worlds talking over loopback UDP.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/core/tests/TestWorld.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkManager.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/net/Transport.h"
+#include "platform/net/Wire.h"
+
+namespace motorua::test {
+
+/// Every replicated type, one server call, and a journal of what it saw.
+class Probe : public NetworkBehaviour {
+ public:
+  NetVar<bool> flag{this, false};
+  NetVar<int> count{this, 0};
+  NetVar<float> speed{this, 0.f};
+  NetVar<Vec3> dir{this, Vec3::zero()};
+  NetVar<Color> tint{this, Color::white()};
+  NetVar<FixedString32> name{this, FixedString32("Guest")};
+  NetVar<FixedString512> message{this};
+  NetVar<int> secret{this, 0, NetRead::Owner};
+  NetVar<int> serverScore{this, 0, NetRead::Everyone, NetWrite::Server};
+
+  struct CallRecord {
+    std::uint64_t sender;
+    std::uint64_t player;
+    int moto, spawner;
+  };
+  ServerCall<std::uint64_t, int, int> spawnBike{this, "SpawnPlayerServerRpc", &Probe::onSpawnBike};
+  std::vector<CallRecord> calls;
+
+  std::vector<std::string> journal;  // "<var> <prev>-><next>"
+  bool ownerAtCreate = false;
+  bool spawnedAtCreate = false;
+  float speedAtCreate = -1;
+  std::string nameAtCreate;
+  std::size_t notesAtCreate = 99;
+
+  void reflect(Reflector& r) override {
+    r.field("speed", speed);
+    r.field("name", name);
+  }
+  void onCreate() override {
+    ownerAtCreate = isOwner();
+    spawnedAtCreate = isSpawned();
+    speedAtCreate = speed.value();
+    nameAtCreate = name.value().str();
+    notesAtCreate = journal.size();
+  }
+  Probe() {
+    watch(flag, "flag");
+    watch(count, "count");
+    watch(speed, "speed");
+    watch(name, "name");
+    watch(serverScore, "serverScore");
+  }
+
+ private:
+  template <class T>
+  static std::string show(const T& v) {
+    if constexpr (std::is_same_v<T, FixedString32>)
+      return v.str();
+    else if constexpr (std::is_same_v<T, bool>)
+      return v ? "1" : "0";
+    else {
+      std::ostringstream s;
+      s << v;
+      return s.str();
+    }
+  }
+  template <class T>
+  void watch(NetVar<T>& v, std::string label) {
+    v.onValueChanged.add([this, label](T prev, T next) {
+      journal.push_back(label + " " + show(prev) + "->" + show(next));
+    });
+  }
+  void onSpawnBike(const CallContext& c, std::uint64_t player, int moto, int spawner) {
+    calls.push_back({c.senderClientId, player, moto, spawner});
+  }
+};
+
+/// A networked component of its own kind, placed on an inactive child.
+class ChildProbe : public NetworkBehaviour {
+ public:
+  NetVar<int> level{this, 0};
+  int notes = 0;
+  ChildProbe() {
+    level.onValueChanged.add([this](int, int) { ++notes; });
+  }
+};
+
+inline void writeNetContent(const ContentDir& dir) {
+  dir.write("build.json", R"({"scenes": ["loading", "menu", "game"]})");
+  dir.write("templates/player.json", R"({
+    "name": "Player",
+    "components": [{"type": "NetworkObject"}, {"type": "Probe"}],
+    "children": [{"name": "Hidden", "active": false, "components": [{"type": "ChildProbe"}]}]
+  })");
+  dir.write("templates/bike.json", R"({
+    "name": "Bike", "tag": "Moto",
+    "components": [{"type": "NetworkObject"}, {"type": "NetworkTransform"},
+                   {"type": "Probe", "speed": 7.5, "name": "Rider"}]
+  })");
+  dir.write("templates/plain.json", R"({"name": "Plain", "components": [{"type": "Probe"}]})");
+  dir.write("scenes/game.json", R"({"objects": [
+    {"name": "Chat", "components": [{"type": "NetworkObject"}, {"type": "Probe"}]},
+    {"name": "Panel", "children": [
+      {"name": "Board", "components": [{"type": "NetworkObject"}, {"type": "ChildProbe"}]}]}
+  ]})");
+  dir.write("scenes/menu.json", R"({"objects": [{"name": "Title"}]})");
+}
+
+/// One device: a World with the net types and a manager.
+struct Device {
+  std::vector<std::string> events;  // outlives the World, whose end raises the stopped events
+  std::unique_ptr<World> world;
+  NetworkManager* manager = nullptr;
+
+  Device(const ContentDir& dir, bool loadGame) {
+    world = std::make_unique<World>(optionsFor(dir));
+    registerNetTypes(world->types());
+    world->types().add<Probe>("Probe");
+    world->types().add<ChildProbe>("ChildProbe");
+    if (loadGame) {
+      EXPECT_TRUE(world->loadSceneNow("game"));
+    }
+    GameObject& go = world->createObject("Net");
+    manager = &go.addComponent<NetworkManager>();
+    manager->playerPrefab = TemplateRef{"player"};
+    auto& m = *manager;
+    m.onServerStarted.add([this] { events.push_back("server-started"); });
+    m.onServerStopped.add(
+        [this](bool h) { events.push_back(h ? "server-stopped(host)" : "server-stopped"); });
+    m.onClientStarted.add([this] { events.push_back("client-started"); });
+    m.onClientStopped.add(
+        [this](bool h) { events.push_back(h ? "client-stopped(host)" : "client-stopped"); });
+    m.onClientConnected.add(
+        [this](std::uint64_t id) { events.push_back("connected " + std::to_string(id)); });
+    m.onClientDisconnected.add(
+        [this](std::uint64_t id) { events.push_back("disconnected " + std::to_string(id)); });
+  }
+
+  template <class T>
+  std::vector<T*> all() const {
+    return world->findObjectsOfType<T>(true);
+  }
+  /// The live copy of the object with this network id, or nullptr.
+  NetworkObject* byId(std::uint32_t id) const {
+    for (auto* o : all<NetworkObject>())
+      if (o->networkId() == id && !o->isDestroyed()) return o;
+    return nullptr;
+  }
+  NetworkObject* playerOf(std::uint64_t client) const {
+    for (auto* o : all<NetworkObject>())
+      if (o->isPlayerObject() && o->ownerClientId() == client && !o->isDestroyed()) return o;
+    return nullptr;
+  }
+  Probe* probeOf(NetworkObject* o) const {
+    return o ? o->gameObject().getComponent<Probe>() : nullptr;
+  }
+  std::size_t countAlive(std::string_view tag) const {
+    std::size_t n = 0;
+    for (auto* o : all<NetworkObject>())
+      if (o->gameObject().tag() == tag && !o->isDestroyed()) ++n;
+    return n;
+  }
+};
+
+/// A client that speaks the wire format by hand, to send what a well-behaved one never would.
+struct RawClient {
+  std::unique_ptr<net::Transport> transport;
+  bool connected = false, welcomed = false, refused = false;
+  std::uint64_t id = 0;
+  wire::Message last;
+  std::vector<wire::MsgType> received;
+
+  explicit RawClient(int port, std::uint32_t connectData = wire::kWireVersion) {
+    auto t = net::Transport::connect("127.0.0.1", std::uint16_t(port), connectData);
+    EXPECT_TRUE(t.ok());
+    if (t) transport = std::move(t.value());
+  }
+  void poll(std::string_view gameVersion = MOTORUA_VERSION) {
+    net::TransportEvent ev;
+    while (transport && transport->poll(ev)) {
+      if (ev.kind == net::TransportEvent::Kind::Connect) {
+        connected = true;
+        wire::Writer w;
+        wire::encodeHello(w, gameVersion);
+        send(w);
+      } else if (ev.kind == net::TransportEvent::Kind::Disconnect) {
+        connected = false;
+      } else if (!wire::decode(ev.bytes, last)) {
+        received.push_back(last.type);
+        if (last.type == wire::MsgType::Welcome) {
+          welcomed = true;
+          id = last.welcome.clientId;
+        }
+        if (last.type == wire::MsgType::Refuse) refused = true;
+      }
+    }
+    if (transport) transport->flush();
+  }
+  void send(const wire::Writer& w, bool reliable = true) {
+    transport->send(0, std::uint8_t(reliable ? wire::Channel::Reliable : wire::Channel::Unreliable),
+                    w.bytes(), reliable);
+    transport->flush();
+  }
+};
+
+/// A host and clients in one process over loopback UDP; the host listens on a free port.
+class NetSession : public ::testing::Test {
+ protected:
+  ContentDir dir;
+  std::vector<std::unique_ptr<Device>> devices;
+  std::unique_ptr<RawClient> raw;
+  int port = 0;
+
+  void SetUp() override { writeNetContent(dir); }
+
+  Device& host() { return *devices.at(0); }
+  Device& client(size_t i) { return *devices.at(i); }
+
+  Device& startHost(int maxConnections = 8, bool loadGame = true) {
+    devices.push_back(std::make_unique<Device>(dir, loadGame));
+    Device& h = *devices.back();
+    h.manager->maxConnections = maxConnections;
+    h.manager->setConnectionData("127.0.0.1", 0);
+    auto r = h.manager->startHost();
+    EXPECT_TRUE(r.ok()) << r.error();
+    port = h.manager->boundPort();
+    EXPECT_GT(port, 0);
+    return h;
+  }
+  /// Starts a client; `waitConnected` pumps until the host has accepted it.
+  Device& addClient(bool waitConnected = true, bool loadGame = true) {
+    devices.push_back(std::make_unique<Device>(dir, loadGame));
+    Device& c = *devices.back();
+    c.manager->setConnectionData("127.0.0.1", port);
+    auto r = c.manager->startClient();
+    EXPECT_TRUE(r.ok()) << r.error();
+    if (waitConnected) {
+      EXPECT_TRUE(pumpUntil([&] { return c.manager->isConnectedClient(); })) << "no connection";
+    }
+    return c;
+  }
+  Device& startSession(int clients) {
+    Device& h = startHost();
+    for (int i = 0; i < clients; ++i) addClient();
+    return h;
+  }
+
+  void pump(int frames = 1) {
+    for (int i = 0; i < frames; ++i)
+      for (auto& d : devices) {
+        if (d) d->world->frame();
+        if (raw) raw->poll();
+      }
+  }
+  /// Frames every World until `done` holds; bounded in frames and in real time.
+  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < until; ++i) {
+      if (done()) return true;
+      pump();
+    }
+    return done();
+  }
+  /// Frames long enough for a tick's changes to travel host <-> clients both ways.
+  void settle() { pump(12); }
+};
+
+}  // namespace motorua::test

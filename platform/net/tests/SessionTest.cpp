@@ -1,0 +1,226 @@
+// Sessions over loopback: player objects, spawning, late joiners, events and their order.
+
+#include "platform/net/tests/NetTestKit.h"
+
+namespace motorua::test {
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST_F(NetSession, EveryClientGetsAPlayerObjectOwnedBeforeCreation) {
+  Device& h = startSession(2);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (auto& d : devices)
+      for (std::uint64_t id = 0; id <= 2; ++id)
+        if (!d->playerOf(id)) return false;
+    return true;
+  }));
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    Device& d = *devices[i];
+    std::uint64_t self = d.manager->localClientId();
+    EXPECT_EQ(self, i);
+    int localPlayers = 0;
+    for (std::uint64_t id = 0; id <= 2; ++id) {
+      NetworkObject* p = d.playerOf(id);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->isOwner(), id == self) << "device " << i << " player " << id;
+      localPlayers += p->isLocalPlayer() ? 1 : 0;
+      Probe* probe = d.probeOf(p);
+      ASSERT_NE(probe, nullptr);
+      // Ownership and spawn state were known when creation ran, on every device.
+      EXPECT_TRUE(probe->spawnedAtCreate);
+      EXPECT_EQ(probe->ownerAtCreate, id == self);
+      EXPECT_TRUE(p->gameObject().persistent());
+    }
+    EXPECT_EQ(localPlayers, 1);
+  }
+  // All copies of one player object share its id.
+  for (std::uint64_t id = 0; id <= 2; ++id)
+    for (auto& d : devices) EXPECT_EQ(d->playerOf(id)->networkId(), h.playerOf(id)->networkId());
+  EXPECT_EQ(h.manager->connectedClientCount(), 3u);
+}
+
+TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
+  Device& h = startSession(2);
+  auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {3, 0, 4}, Quat::identity());
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
+  ASSERT_TRUE(pumpUntil([&] { return client(1).byId(id) && client(2).byId(id); }));
+  for (auto& d : devices) {
+    NetworkObject* o = d->byId(id);
+    EXPECT_EQ(o->ownerClientId(), 1u);
+    EXPECT_EQ(o->gameObject().tag(), "Moto");
+    EXPECT_NEAR(o->transform().position().x, 3, 1e-4);
+    EXPECT_NEAR(o->transform().position().z, 4, 1e-4);
+    EXPECT_EQ(o->isRemoteCopy(), d.get() != &client(1));
+  }
+  ASSERT_TRUE(made.value()->getComponent<NetworkObject>()->despawn().ok());
+  ASSERT_TRUE(pumpUntil([&] { return !h.byId(id) && !client(1).byId(id) && !client(2).byId(id); }));
+  EXPECT_EQ(client(1).countAlive("Moto"), 0u);
+  EXPECT_EQ(client(2).countAlive("Moto"), 0u);
+}
+
+TEST_F(NetSession, GameCodeSpawnsAnInstantiatedObjectForAClient) {
+  Device& h = startSession(1);
+  auto made = h.world->instantiate(TemplateRef{"bike"}, Vec3{1, 2, 3}, Quat::identity());
+  ASSERT_TRUE(made.ok());
+  auto* no = made.value()->getComponent<NetworkObject>();
+  EXPECT_FALSE(no->isOwner());  // not spawned yet
+  ASSERT_TRUE(no->spawnAsPlayerObject(1).ok());
+  EXPECT_FALSE(no->spawnAsPlayerObject(1).ok()) << "spawned twice";
+  ASSERT_TRUE(pumpUntil([&] { return client(1).byId(no->networkId()) != nullptr; }));
+  NetworkObject* copy = client(1).byId(no->networkId());
+  EXPECT_TRUE(copy->isLocalPlayer());
+  EXPECT_TRUE(client(1).probeOf(copy)->ownerAtCreate);
+  EXPECT_EQ(h.manager->playerObjectOf(1), no) << "the player object reference is replaced";
+  // Objects without a template, children and clients can't be spawned.
+  GameObject& loose = h.world->createObject("Loose");
+  EXPECT_FALSE(loose.addComponent<NetworkObject>().spawn().ok());
+  EXPECT_FALSE(client(1).probeOf(copy)->networkObject()->despawn().ok());
+}
+
+TEST_F(NetSession, LateJoinerGetsCurrentValuesBeforeCreationWithoutNotifications) {
+  Device& h = startSession(1);
+  auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {}, Quat::identity());
+  ASSERT_TRUE(made.ok());
+  std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
+  ASSERT_TRUE(pumpUntil([&] { return client(1).byId(id) != nullptr; }));
+  Probe* owner = client(1).probeOf(client(1).byId(id));
+  EXPECT_FLOAT_EQ(owner->speedAtCreate, 7.5f) << "content's initial value";
+  ASSERT_TRUE(owner->speed.set(42.f).ok());
+  ASSERT_TRUE(owner->name.set(FixedString32("Ana")).ok());
+  ASSERT_TRUE(
+      pumpUntil([&] { return h.probeOf(h.byId(id))->name.value() == FixedString32("Ana"); }));
+
+  Device& late = addClient();
+  ASSERT_TRUE(pumpUntil([&] { return late.byId(id) != nullptr; }));
+  Probe* copy = late.probeOf(late.byId(id));
+  EXPECT_FLOAT_EQ(copy->speedAtCreate, 42.f);
+  EXPECT_EQ(copy->nameAtCreate, "Ana");
+  EXPECT_EQ(copy->notesAtCreate, 0u);
+  EXPECT_TRUE(copy->journal.empty());
+  // The late joiner also sees the earlier player objects and gets its own.
+  EXPECT_NE(late.playerOf(0), nullptr);
+  EXPECT_NE(late.playerOf(1), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return h.playerOf(2) && late.playerOf(2); }));
+}
+
+TEST_F(NetSession, SceneObjectsMatchBySceneIdAndChildrenByRegistrationOrder) {
+  Device& h = startSession(1);
+  auto sceneProbe = [](Device& d) { return d.world->find("Chat")->getComponent<Probe>(); };
+  auto board = [](Device& d) { return d.world->find("Panel/Board")->getComponent<ChildProbe>(); };
+  NetworkObject* chat = sceneProbe(h)->networkObject();
+  ASSERT_TRUE(chat->isSceneObject());
+  EXPECT_TRUE(chat->isOwner()) << "the server owns scene objects";
+  ASSERT_TRUE(pumpUntil([&] { return sceneProbe(client(1))->isSpawned(); }));
+  EXPECT_EQ(sceneProbe(client(1))->networkObject()->sceneId(), chat->sceneId());
+  EXPECT_NE(board(h)->networkObject()->sceneId(), chat->sceneId());
+
+  ASSERT_TRUE(sceneProbe(h)->serverScore.set(5).ok());
+  ASSERT_TRUE(board(h)->level.set(3).ok());
+  ASSERT_TRUE(pumpUntil([&] { return board(client(1))->level.value() == 3; }));
+  EXPECT_EQ(sceneProbe(client(1))->serverScore.value(), 5);
+  EXPECT_FALSE(sceneProbe(client(1))->serverScore.set(6).ok()) << "only the server writes it";
+
+  // The inactive child of a player object is matched too.
+  ASSERT_TRUE(pumpUntil([&] { return h.playerOf(1) != nullptr; }));
+  auto hidden = [](NetworkObject* p) {
+    return p->gameObject().findChild("Hidden")->getComponent<ChildProbe>();
+  };
+  ChildProbe* mine = hidden(client(1).playerOf(1));
+  ASSERT_TRUE(mine->level.set(9).ok());
+  ASSERT_TRUE(pumpUntil([&] { return hidden(h.playerOf(1))->level.value() == 9; }));
+  EXPECT_EQ(hidden(h.playerOf(1))->notes, 1);
+}
+
+// ---- events ----
+
+TEST_F(NetSession, HostEventsAndClientStartedInsideTheStartCall) {
+  Device& h = startHost();
+  EXPECT_EQ(h.events, (Events{"server-started", "client-started", "connected 0"}));
+  devices.push_back(std::make_unique<Device>(dir, true));
+  Device& c = *devices.back();
+  c.manager->setConnectionData("127.0.0.1", port);
+  ASSERT_TRUE(c.manager->startClient().ok());
+  EXPECT_EQ(c.events, (Events{"client-started"})) << "raised inside startClient, not later";
+  EXPECT_FALSE(c.manager->isConnectedClient());
+  ASSERT_TRUE(pumpUntil([&] { return c.manager->isConnectedClient(); }));
+  EXPECT_EQ(c.events, (Events{"client-started", "connected 1"}));
+  EXPECT_EQ(h.events.back(), "connected 1");
+  EXPECT_FALSE(c.manager->startClient().ok()) << "already running";
+}
+
+TEST_F(NetSession, HostThatLeaves) {
+  Device& h = startSession(2);
+  ASSERT_TRUE(pumpUntil([&] { return client(1).playerOf(2) && client(2).playerOf(1); }));
+  h.events.clear();
+  client(1).events.clear();
+  client(2).events.clear();
+  h.manager->shutdown();
+  EXPECT_EQ(h.events, (Events{"client-stopped(host)", "server-stopped(host)"}));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !client(1).manager->isListening() && !client(2).manager->isListening(); }));
+  EXPECT_EQ(client(1).events, (Events{"disconnected 1", "client-stopped"}));
+  EXPECT_EQ(client(2).events, (Events{"disconnected 2", "client-stopped"}));
+  EXPECT_EQ(client(1).manager->disconnectReason(), "the host closed the session");
+  pump();
+  for (auto& d : devices) {
+    EXPECT_EQ(d->all<NetworkObject>().size(), 2u) << "only the scene objects stay";
+    EXPECT_FALSE(d->world->find("Chat")->getComponent<NetworkObject>()->isSpawned());
+  }
+}
+
+TEST_F(NetSession, ClientThatLeaves) {
+  Device& h = startSession(2);
+  ASSERT_TRUE(pumpUntil([&] { return client(2).playerOf(1) != nullptr; }));
+  std::uint32_t id = h.playerOf(1)->networkId();
+  h.events.clear();
+  client(1).events.clear();
+  client(2).events.clear();
+  client(1).manager->shutdown();
+  EXPECT_EQ(client(1).events, (Events{"client-stopped"})) << "voluntary: no disconnected event";
+  ASSERT_TRUE(pumpUntil([&] { return !h.byId(id) && !client(2).byId(id); }));
+  EXPECT_EQ(h.events, (Events{"disconnected 1"}));
+  EXPECT_TRUE(client(2).events.empty());
+  EXPECT_NE(client(2).playerOf(2), nullptr);
+  EXPECT_EQ(h.manager->connectedClientCount(), 2u);
+}
+
+TEST_F(NetSession, FullRoomRefusesWithAReason) {
+  Device& h = startHost(/*maxConnections=*/1);
+  addClient();
+  Device& extra = addClient(/*waitConnected=*/false);
+  ASSERT_TRUE(pumpUntil([&] { return !extra.manager->isListening(); }));
+  EXPECT_EQ(extra.events, (Events{"client-started", "disconnected 0", "client-stopped"}));
+  EXPECT_EQ(extra.manager->disconnectReason(), "the room is full");
+  EXPECT_EQ(h.events, (Events{"server-started", "client-started", "connected 0", "connected 1"}));
+  EXPECT_EQ(extra.playerOf(0), nullptr);
+  EXPECT_EQ(h.manager->connectedClientCount(), 2u);
+}
+
+TEST_F(NetSession, DestroyingTheManagerShutsDownAndANewManagerReplacesTheOld) {
+  Device& h = startSession(1);
+  h.world->destroy(h.manager->gameObject());
+  pump();
+  EXPECT_EQ(h.events.back(), "server-stopped(host)");
+  EXPECT_EQ(NetworkManager::of(*h.world), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return !client(1).manager->isListening(); }));
+
+  // A second manager in one World: the first is shut down and destroyed.
+  Device& c = client(1);
+  NetworkManager* old = c.manager;
+  old->setConnectionData("127.0.0.1", 0);
+  ASSERT_TRUE(old->startHost().ok());
+  c.events.clear();
+  GameObject& go = c.world->createObject("Net2");
+  auto& fresh = go.addComponent<NetworkManager>();
+  EXPECT_TRUE(old->isDestroyed());
+  EXPECT_EQ(c.events, (Events{"client-stopped(host)", "server-stopped(host)"}));
+  EXPECT_FALSE(fresh.isListening());
+  EXPECT_EQ(NetworkManager::of(*c.world), &fresh);
+  EXPECT_EQ(go.tag(), "MultiplayerObj");
+  EXPECT_TRUE(go.persistent());
+}
+
+}  // namespace
+}  // namespace motorua::test
