@@ -101,6 +101,7 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
       if (!parseDouble(v, d) || d <= 0 || d > 1)
         return bad(flag, v, "a frame time in seconds (above 0, at most 1)");
       cl.dt = d;
+      cl.dtGiven = true;
     } else if (flag == "--every") {
       int n = 0;
       if (!parseInt(v, n) || n < 1) return bad(flag, v, "a frame count (1 or more)");
@@ -125,7 +126,8 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
   if (!cl.headless) {
     for (auto [given, flag] :
          {std::pair{!cl.inputPath.empty(), "--input"},
-          std::pair{!cl.reportPath.empty(), "--report"}, std::pair{!cl.watches.empty(), "--watch"}})
+          std::pair{!cl.reportPath.empty(), "--report"}, std::pair{!cl.watches.empty(), "--watch"},
+          std::pair{cl.dtGiven, "--dt"}})
       if (given) return Error{std::string(flag) + " needs --headless"};
   } else if (!cl.screenshotPath.empty()) {
     return Error{"--screenshot needs the window (leave out --headless)"};

@@ -29,6 +29,7 @@ struct CommandLine {
   std::optional<int> sceneIndex;
   std::optional<int> frames;
   double dt = 1.0 / 60.0;
+  bool dtGiven = false;
   std::optional<std::string> prefsPath;
   std::string inputPath;
   std::string reportPath;

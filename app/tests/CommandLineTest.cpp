@@ -93,6 +93,7 @@ TEST(CommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--report", "r.json"}, "--report needs --headless"},
       {{"--watch", "tag=Moto"}, "--watch needs --headless"},
       {{"--input", "in.json"}, "--input needs --headless"},
+      {{"--dt", "0.01"}, "--dt needs --headless"},
       {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
   };
   for (const auto& c : cases) {
