@@ -1,0 +1,334 @@
+// Configurable joints: a 6-DoF constraint for locks and hard limits, and our own implicit
+// springs for soft linear limits and the position and rotation drives.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/detail/PhysicsImpl.h"
+
+namespace motorua::detail {
+
+namespace {
+
+btMatrix3x3 skew(const btVector3& r) {
+  return btMatrix3x3(0, -r.z(), r.y(), r.z(), 0, -r.x(), -r.y(), r.x(), 0);
+}
+btMatrix3x3 outer(const btVector3& a, const btVector3& b) {
+  return btMatrix3x3(a.x() * b.x(), a.x() * b.y(), a.x() * b.z(), a.y() * b.x(), a.y() * b.y(),
+                     a.y() * b.z(), a.z() * b.x(), a.z() * b.y(), a.z() * b.z());
+}
+btMatrix3x3 scaled(const btMatrix3x3& m, btScalar s) {
+  return btMatrix3x3(m[0] * s, m[1] * s, m[2] * s);
+}
+btMatrix3x3 plus(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return btMatrix3x3(a[0] + b[0], a[1] + b[1], a[2] + b[2]);
+}
+btMatrix3x3 pointInverseMass(const btRigidBody& b, const btVector3& r) {
+  btMatrix3x3 rx = skew(r);
+  return plus(scaled(btMatrix3x3::getIdentity(), b.getInvMass()),
+              scaled(rx * b.getInvInertiaTensorWorld() * rx, -1));
+}
+bool solve3(const btMatrix3x3& m, const btVector3& rhs, btVector3& out) {
+  btScalar det = m.determinant();
+  if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+  out = m.inverse() * rhs;
+  return std::isfinite(out.x()) && std::isfinite(out.y()) && std::isfinite(out.z());
+}
+btVector3 rotationVector(btQuaternion q) {
+  if (q.w() < 0) q = -q;
+  btVector3 v(q.x(), q.y(), q.z());
+  btScalar s = v.length();
+  if (s < 1e-7f) return v * 2;
+  return v * (2 * std::atan2(s, q.w()) / s);
+}
+btMatrix3x3 jointBasis(Vec3 axis, Vec3 secondary) {
+  btVector3 x = bt(axis);
+  if (!(x.length2() > 1e-10f) || !std::isfinite(x.length2())) x = btVector3(1, 0, 0);
+  x.normalize();
+  btVector3 y = bt(secondary);
+  if (!std::isfinite(y.length2())) y = btVector3(0, 1, 0);
+  y -= x * x.dot(y);
+  if (y.length2() < 1e-10f) {
+    y = std::fabs(x.y()) < 0.9f ? btVector3(0, 1, 0) : btVector3(0, 0, 1);
+    y -= x * x.dot(y);
+  }
+  y.normalize();
+  btVector3 z = x.cross(y);
+  return btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+}
+Vec3 unscale(Vec3 v, Vec3 s) {
+  auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+bool driveActive(const JointDrive& d) {
+  return d.positionSpring > 0 || d.positionDamper > 0;
+}
+}  // namespace
+
+void PhysicsImpl::buildJoint(JointData& j) {
+  ConfigurableJoint& joint = *j.owner;
+  Rigidbody* rbA = joint.gameObject().getComponent<Rigidbody>();
+  if (!rbA || !rbA->data_) return;
+  Rigidbody* cb = joint.connectedBody_.get();
+  BodyData* a = rbA->data_;
+  BodyData* b = nullptr;
+  if (cb) {
+    if (!cb->data_) return;
+    b = cb->data_;
+    if (b == a) {
+      warn("the joint on '" + joint.gameObject().path() + "' is connected to its own body");
+      j.needsBuild = false;
+      return;
+    }
+  } else if (j.hadConnected) {
+    return;  // its connected body is gone: the joint waits for a new one
+  }
+  if (a->shapeDirty) rebuildBody(*a);
+  if (b && b->shapeDirty) rebuildBody(*b);
+  j.a = a;
+  j.b = b;
+  j.hadConnected = cb != nullptr;
+  captureJoint(j, false);
+  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - a->com);
+  btTransform fb = b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - b->com) : j.frameB;
+  j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, b ? *b->body : anchor,
+                                                                  fa, fb, RO_XYZ);
+  j.comVersionA = a->comVersion;
+  j.comVersionB = b ? b->comVersion : 0;
+  applyJointLimits(j);
+  dyn.addConstraint(j.constraint.get(), !joint.enableCollision);
+  j.needsBuild = false;
+}
+
+void PhysicsImpl::captureJoint(JointData& j, bool keepAnchors) {
+  ConfigurableJoint& joint = *j.owner;
+  if (!j.a) return;
+  btTransform A = objectPose(*j.a);
+  btTransform B = j.b ? objectPose(*j.b) : btTransform::getIdentity();
+  Vec3 sA = joint.transform().lossyScale();
+  Vec3 sB = j.b ? j.b->owner->transform().lossyScale() : Vec3::one();
+  j.frameA =
+      btTransform(jointBasis(joint.axis_, joint.secondaryAxis_), bt(scale(sA, joint.anchor_)));
+  btTransform W = A * j.frameA;
+  if (!keepAnchors && joint.autoConfigureConnectedAnchor_)
+    joint.connectedAnchor_ = unscale(vec(B.invXform(W.getOrigin())), sB);
+  j.frameB =
+      btTransform(B.getBasis().transpose() * W.getBasis(), bt(scale(sB, joint.connectedAnchor_)));
+  j.refRel = B.getRotation().inverse() * A.getRotation();
+  if (j.constraint) {
+    btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
+    btTransform fb =
+        j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
+    j.constraint->setFrames(fa, fb);
+    j.comVersionA = j.a->comVersion;
+    j.comVersionB = j.b ? j.b->comVersion : 0;
+  }
+}
+
+void PhysicsImpl::refreshJointFrames(JointData& j) {
+  ConfigurableJoint& joint = *j.owner;
+  Rigidbody* cb = joint.connectedBody_.get();
+  if (j.hadConnected && !cb) {  // the connected body was destroyed
+    dyn.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.a = j.b = nullptr;
+    j.needsBuild = true;
+    return;
+  }
+  unsigned vb = j.b ? j.b->comVersion : 0;
+  if (j.a->comVersion == j.comVersionA && vb == j.comVersionB) return;
+  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
+  btTransform fb =
+      j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
+  j.constraint->setFrames(fa, fb);
+  j.comVersionA = j.a->comVersion;
+  j.comVersionB = vb;
+}
+
+void PhysicsImpl::applyJointLimits(JointData& j) {
+  ConfigurableJoint& joint = *j.owner;
+  btGeneric6DofSpring2Constraint& c = *j.constraint;
+  const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
+  bool soft = joint.linearLimitSpring.spring > 0;
+  float limit = std::fabs(joint.linearLimit.limit);
+  for (int i = 0; i < 3; ++i) {
+    switch (lin[i]) {
+      case ConfigurableJointMotion::Locked:
+        c.setLimit(i, 0, 0);
+        break;
+      case ConfigurableJointMotion::Limited:
+        if (soft)
+          c.setLimit(i, 1, -1);
+        else
+          c.setLimit(i, -limit, limit);
+        break;
+      case ConfigurableJointMotion::Free:
+        c.setLimit(i, 1, -1);
+        break;
+    }
+    c.setBounce(i, joint.linearLimit.bounciness);
+  }
+  const ConfigurableJointMotion ang[3] = {joint.angularXMotion, joint.angularYMotion,
+                                          joint.angularZMotion};
+  const float lo[3] = {joint.lowAngularXLimit.limit, -std::fabs(joint.angularYLimit.limit),
+                       -std::fabs(joint.angularZLimit.limit)};
+  const float hi[3] = {joint.highAngularXLimit.limit, std::fabs(joint.angularYLimit.limit),
+                       std::fabs(joint.angularZLimit.limit)};
+  for (int i = 0; i < 3; ++i) {
+    switch (ang[i]) {
+      case ConfigurableJointMotion::Locked:
+        c.setLimit(3 + i, 0, 0);
+        break;
+      case ConfigurableJointMotion::Limited:
+        c.setLimit(3 + i, std::min(lo[i], hi[i]) * kDegToRad, std::max(lo[i], hi[i]) * kDegToRad);
+        break;
+      case ConfigurableJointMotion::Free:
+        c.setLimit(3 + i, 1, -1);
+        break;
+    }
+  }
+  c.setBounce(3, joint.highAngularXLimit.bounciness);
+  c.setOverrideNumSolverIterations(j.a ? std::max(j.a->owner->solverIterations(), 1) : -1);
+}
+
+void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
+  ConfigurableJoint& joint = *j.owner;
+  if (!joint.isActiveAndEnabled()) return;
+  applyJointLimits(j);
+  btRigidBody& A = *j.a->body;
+  btRigidBody& B = j.b ? *j.b->body : anchor;
+  if (A.getInvMass() == 0 && B.getInvMass() == 0) return;
+  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
+  btTransform fb =
+      j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
+  btTransform WA = A.getWorldTransform() * fa;
+  btTransform WB = B.getWorldTransform() * fb;
+  const btMatrix3x3 I = btMatrix3x3::getIdentity();
+
+  // Linear drives and the soft linear limit, at the anchors.
+  const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
+  const JointDrive* drives[3] = {&joint.xDrive, &joint.yDrive, &joint.zDrive};
+  bool anyDrive = false, anyLimited = false;
+  for (int i = 0; i < 3; ++i) {
+    if (lin[i] != ConfigurableJointMotion::Locked && driveActive(*drives[i])) anyDrive = true;
+    if (lin[i] == ConfigurableJointMotion::Limited) anyLimited = true;
+  }
+  bool softLimit = anyLimited && joint.linearLimitSpring.spring > 0;
+  if (anyDrive || softLimit) {
+    btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
+    btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
+    btMatrix3x3 K = plus(pointInverseMass(A, rA), pointInverseMass(B, rB));
+    auto relVel = [&] { return A.getVelocityInLocalPoint(rA) - B.getVelocityInLocalPoint(rB); };
+    const btMatrix3x3& axes = WB.getBasis();
+    if (anyDrive) {
+      btVector3 e = WA.getOrigin() - WB.getOrigin() - axes * bt(joint.targetPosition);
+      btVector3 v = relVel() - axes * bt(joint.targetVelocity);
+      btMatrix3x3 S(0, 0, 0, 0, 0, 0, 0, 0, 0), C(0, 0, 0, 0, 0, 0, 0, 0, 0);
+      for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked || !driveActive(*drives[i])) continue;
+        btVector3 n = axes.getColumn(i);
+        btScalar k = drives[i]->positionSpring, c = drives[i]->positionDamper;
+        if (drives[i]->useAcceleration) {
+          btScalar kn = n.dot(K * n);
+          if (kn > 0) k /= kn, c /= kn;
+        }
+        S = plus(S, scaled(outer(n, n), k));
+        C = plus(C, scaled(outer(n, n), c));
+      }
+      btMatrix3x3 M = plus(I, scaled((plus(scaled(S, dt), C)) * K, dt));
+      btVector3 rhs = -(S * (e + v * dt) + C * v) * dt;
+      btVector3 J;
+      if (solve3(M, rhs, J)) {
+        btVector3 clamped(0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+          if (lin[i] == ConfigurableJointMotion::Locked || !driveActive(*drives[i])) continue;
+          btVector3 n = axes.getColumn(i);
+          btScalar limit = drives[i]->maximumForce * dt;
+          clamped += n * std::clamp(J.dot(n), -limit, limit);
+        }
+        A.applyImpulse(clamped, rA);
+        B.applyImpulse(-clamped, rB);
+        if (clamped.length2() > 0) A.activate(), B.activate();
+      }
+    }
+    if (softLimit) {
+      btVector3 e = WA.getOrigin() - WB.getOrigin();
+      btVector3 d(0, 0, 0);
+      for (int i = 0; i < 3; ++i)
+        if (lin[i] == ConfigurableJointMotion::Limited) {
+          btVector3 n = axes.getColumn(i);
+          d += n * e.dot(n);
+        }
+      btScalar dist = d.length();
+      btScalar limit = std::fabs(joint.linearLimit.limit);
+      if (dist > limit && dist > 1e-6f) {
+        btVector3 n = d / dist;
+        btScalar x = dist - limit;
+        btScalar vn = relVel().dot(n);
+        btScalar k = joint.linearLimitSpring.spring, c = joint.linearLimitSpring.damper;
+        btScalar kn = n.dot(K * n);
+        btScalar jn = -dt * (k * (x + dt * vn) + c * vn) / (1 + dt * (dt * k + c) * kn);
+        if (jn < 0) {
+          A.applyImpulse(n * jn, rA);
+          B.applyImpulse(-n * jn, rB);
+          A.activate();
+          B.activate();
+        }
+      }
+    }
+  }
+
+  // Rotation drives.
+  bool slerp = joint.rotationDriveMode == RotationDriveMode::Slerp;
+  const JointDrive& twist = slerp ? joint.slerpDrive : joint.angularXDrive;
+  const JointDrive& swing = slerp ? joint.slerpDrive : joint.angularYZDrive;
+  if (!driveActive(twist) && !driveActive(swing)) return;
+  Quat tq = joint.targetRotation;
+  if (!tq.isFinite()) return;
+  btQuaternion qA = A.getOrientation();
+  btQuaternion qB = B.getOrientation();
+  btQuaternion desired = qB * bt(tq).normalized() * j.refRel;
+  btVector3 e = rotationVector(desired * qA.inverse());
+  btVector3 w = A.getAngularVelocity() - B.getAngularVelocity() -
+                quatRotate(qB, bt(joint.targetAngularVelocity));
+  btMatrix3x3 K = plus(A.getInvInertiaTensorWorld(), B.getInvInertiaTensorWorld());
+  btVector3 x = WA.getBasis().getColumn(0);
+  btMatrix3x3 xx = outer(x, x);
+  btMatrix3x3 yz = plus(I, scaled(xx, -1));
+  auto gains = [&](const JointDrive& d, const btVector3& dir, btScalar& k, btScalar& c) {
+    k = d.positionSpring;
+    c = d.positionDamper;
+    if (d.useAcceleration) {
+      btScalar kn = dir.length2() > 1e-12f ? dir.normalized().dot(K * dir.normalized())
+                                           : (K[0][0] + K[1][1] + K[2][2]) / 3;
+      if (kn > 0) k /= kn, c /= kn;
+    }
+  };
+  btScalar kx, cx, kyz, cyz;
+  btVector3 dir = e.length2() > 1e-10f ? e : w;
+  gains(twist, slerp ? dir : x, kx, cx);
+  btVector3 swingDir = yz * dir;
+  gains(swing, slerp ? dir : swingDir, kyz, cyz);
+  btMatrix3x3 S = slerp ? scaled(I, kx) : plus(scaled(xx, kx), scaled(yz, kyz));
+  btMatrix3x3 C = slerp ? scaled(I, cx) : plus(scaled(xx, cx), scaled(yz, cyz));
+  btMatrix3x3 M = plus(I, scaled((plus(scaled(S, dt), C)) * K, dt));
+  btVector3 rhs = (S * (e - w * dt) - C * w) * dt;
+  btVector3 J;
+  if (!solve3(M, rhs, J)) return;
+  if (slerp) {
+    btScalar limit = twist.maximumForce * dt;
+    if (J.length2() > limit * limit) J *= limit / J.length();
+  } else {
+    btVector3 jt = x * J.dot(x), js = J - jt;
+    btScalar lt = twist.maximumForce * dt, ls = swing.maximumForce * dt;
+    if (jt.length2() > lt * lt) jt *= lt / jt.length();
+    if (js.length2() > ls * ls) js *= ls / js.length();
+    J = jt + js;
+  }
+  A.applyTorqueImpulse(J);
+  B.applyTorqueImpulse(-J);
+  if (J.length2() > 0) A.activate(), B.activate();
+}
+
+}  // namespace motorua::detail

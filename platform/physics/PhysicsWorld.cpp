@@ -1,0 +1,105 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/detail/PhysicsImpl.h"
+
+namespace motorua {
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const {
+  return impl_->gravity;
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+  if (!g.isFinite()) return impl_->warn("refused a non-finite gravity");
+  impl_->gravity = g;
+  for (auto& b : impl_->bodies) b->body->activate(true);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                int layerMask) {
+  return impl_->raycast(origin, direction, maxDistance, layerMask);
+}
+
+void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
+  std::uint64_t key = detail::PhysicsImpl::pairKey(a.physicsId(), b.physicsId());
+  if (ignore)
+    impl_->ignoredPairs.insert(key);
+  else
+    impl_->ignoredPairs.erase(key);
+  // Drop cached contacts so the change applies from the next step.
+  for (const Collider* c : {&a, &b}) {
+    if (!c->data_) continue;
+    if (c->data_->object) impl_->refreshPairs(c->data_->object.get());
+    if (c->data_->body) impl_->refreshPairs(c->data_->body->body.get());
+  }
+}
+
+bool PhysicsWorld::isCollisionIgnored(const Collider& a, const Collider& b) const {
+  return impl_->ignoredPairs.count(detail::PhysicsImpl::pairKey(a.physicsId(), b.physicsId())) > 0;
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return impl_->warn("layer numbers go from 0 to 31");
+  auto set = [&](int x, int y) {
+    if (ignore)
+      impl_->layerIgnore[size_t(x)] |= 1u << y;
+    else
+      impl_->layerIgnore[size_t(x)] &= ~(1u << y);
+  };
+  set(a, b);
+  set(b, a);
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return !impl_->layersCollide(a, b);
+}
+
+std::shared_ptr<PhysicMaterial> PhysicsWorld::material(std::string_view id) {
+  return impl_->material(id);
+}
+
+int PhysicsWorld::bodyCount() const {
+  return int(impl_->bodies.size());
+}
+int PhysicsWorld::colliderCount() const {
+  return int(impl_->colliders.size());
+}
+
+void PhysicsWorld::onStage(Stage s) {
+  if (s == Stage::PhysicsSimulate) impl_->step();
+}
+
+void PhysicsWorld::onTransformWritten(GameObject& go) {
+  impl_->transformWritten(go);
+}
+
+float combineMaterialValues(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {
+  switch (std::max(ma, mb)) {
+    case PhysicMaterialCombine::Average:
+      return (a + b) * 0.5f;
+    case PhysicMaterialCombine::Minimum:
+      return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+      return a * b;
+    case PhysicMaterialCombine::Maximum:
+      return std::max(a, b);
+  }
+  return (a + b) * 0.5f;
+}
+
+void registerPhysicsTypes(TypeRegistry& types) {
+  types.add<Rigidbody>("Rigidbody");
+  types.add<BoxCollider>("BoxCollider");
+  types.add<SphereCollider>("SphereCollider");
+  types.add<CapsuleCollider>("CapsuleCollider");
+  types.add<MeshCollider>("MeshCollider");
+  types.add<ConfigurableJoint>("ConfigurableJoint");
+  types.add<CharacterController>("CharacterController");
+}
+
+}  // namespace motorua

@@ -1,0 +1,212 @@
+#pragma once
+// Internal to platform/physics: the Bullet side. Never included by a public header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ConfigurableJoint.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace motorua::detail {
+
+inline btVector3 bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 vec(const btVector3& v) {
+  return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline btQuaternion bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat quat(const btQuaternion& q) {
+  return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+// btCollisionObject user index: what its user pointer points to.
+enum : int { kTagBody = 1, kTagCollider = 2 };
+
+struct PhysicsImpl;
+struct BodyData;
+
+struct ColliderData {
+  PhysicsImpl* impl = nullptr;
+  Collider* owner = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  // Dimensions as built (world scale), for containment tests and mass properties.
+  btVector3 halfExtents{0, 0, 0};
+  btScalar radius = 0, halfLength = 0;
+  int axis = 1;
+  float volume = 0;
+  Vec3 builtScale = Vec3::one();
+  BodyData* body = nullptr;                   // the body it is part of, or that it follows
+  std::unique_ptr<btCollisionObject> object;  // own object: static, trigger, mesh, character
+  btTransform localInBody = btTransform::getIdentity();
+  int childIndex = -1;
+  bool inWorld = false;
+  bool trigger = false;  // as attached
+  bool needsReshape = false;
+};
+
+struct BodyData {
+  PhysicsImpl* impl = nullptr;
+  Rigidbody* owner = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderData*> solids;
+  std::vector<ColliderData*> triggers;
+  btVector3 com{0, 0, 0};
+  btVector3 inertia{1, 1, 1};
+  unsigned comVersion = 0;
+  int depth = 0;
+  std::uint64_t order = 0;
+  bool shapeDirty = true;
+  bool kinematic = false;  // as applied to Bullet
+  // Accumulated for the next step, world axes.
+  btVector3 force{0, 0, 0}, impulse{0, 0, 0}, accel{0, 0, 0}, velChange{0, 0, 0};
+  btVector3 torque{0, 0, 0}, angImpulse{0, 0, 0}, angAccel{0, 0, 0}, angVelChange{0, 0, 0};
+  bool pending = false;
+  bool hasMove = false;
+  btTransform moveTarget = btTransform::getIdentity();  // object pose
+  btVector3 preVelocity{0, 0, 0};
+};
+
+struct JointData {
+  PhysicsImpl* impl = nullptr;
+  ConfigurableJoint* owner = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  BodyData* a = nullptr;
+  BodyData* b = nullptr;
+  btTransform frameA = btTransform::getIdentity();    // in A's object frame (unscaled)
+  btTransform frameB = btTransform::getIdentity();    // in B's object frame, or world
+  btQuaternion refRel = btQuaternion::getIdentity();  // B^-1 * A at capture
+  unsigned comVersionA = ~0u, comVersionB = ~0u;
+  bool needsBuild = true;
+  bool hadConnected = false;
+};
+
+struct ContactRecord {
+  std::uint64_t key = 0;
+  ColliderData* a = nullptr;  // lower physics id
+  ColliderData* b = nullptr;
+  bool trigger = false;
+  bool alive = true;
+  bool reported = false;
+  int count = 0;
+  std::array<ContactPoint, 4> points{};  // normals toward a
+  btVector3 impulse{0, 0, 0};            // on a
+};
+
+class OverlapFilter : public btOverlapFilterCallback {
+ public:
+  explicit OverlapFilter(PhysicsImpl& p) : impl(p) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  PhysicsImpl& impl;
+};
+
+struct SweepHit {
+  float fraction = 1;
+  Vec3 normal;
+};
+
+struct PhysicsImpl {
+  explicit PhysicsImpl(World& w);
+  ~PhysicsImpl();
+
+  World& world;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  btRigidBody anchor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
+  OverlapFilter filter{*this};
+  Vec3 gravity{0, -9.81f, 0};
+
+  std::vector<std::unique_ptr<BodyData>> bodies;  // sorted by depth: roots first
+  std::vector<std::unique_ptr<ColliderData>> colliders;
+  std::vector<std::unique_ptr<JointData>> joints;
+  bool structureDirty = false;
+  std::uint64_t nextOrder = 1;
+
+  std::unordered_set<std::uint64_t> ignoredPairs;
+  std::array<std::uint32_t, 32> layerIgnore{};
+
+  std::vector<ContactRecord> prev, cur;
+  bool dispatching = false;
+
+  std::unordered_map<std::string, std::shared_ptr<PhysicMaterial>> materials;
+  bool materialsLoaded = false;
+
+  // Registration from the components.
+  void addBody(Rigidbody& rb);
+  void removeBody(BodyData* b);
+  void addCollider(Collider& c);
+  void removeCollider(ColliderData* c);
+  void addJoint(ConfigurableJoint& j);
+  void removeJoint(JointData* j);
+
+  void sync();
+  void step();
+  void transformWritten(GameObject& go);
+  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, int mask);
+  bool sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& hit);
+
+  // Bodies.
+  void rebuildBody(BodyData& b);
+  void applyBodyConfig(BodyData& b);
+  void teleport(BodyData& b);
+  void integrate(BodyData& b, float dt);
+  void limitAngular(BodyData& b);
+  btTransform objectPose(const BodyData& b) const;
+  btTransform comTransform(const BodyData& b, const btTransform& objectPose) const;
+  void followBody(BodyData& b);
+
+  // Colliders.
+  void buildShape(ColliderData& c);
+  void attach(ColliderData& c, BodyData* body);
+  void detach(ColliderData& c);
+  BodyData* resolveBody(const ColliderData& c) const;
+  btTransform colliderPose(const ColliderData& c) const;   // from the transforms
+  btTransform colliderWorld(const ColliderData& c) const;  // from Bullet
+  bool contains(const ColliderData& c, const btVector3& p) const;
+  ColliderData* colliderOf(const btCollisionObject* o, int childIndex) const;
+  bool pairAllowed(const ColliderData& a, const ColliderData& b) const;
+  bool layersCollide(int a, int b) const { return !(layerIgnore[a & 31] >> (b & 31) & 1u); }
+  static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+  }
+  void refreshPairs(btCollisionObject* o);
+
+  // Joints.
+  void buildJoint(JointData& j);
+  void captureJoint(JointData& j, bool keepAnchors);
+  void applyJointLimits(JointData& j);
+  void applyJointDrives(JointData& j, float dt);
+  void refreshJointFrames(JointData& j);
+
+  // Events.
+  void collectContacts();
+  void dispatchEvents();
+  void raiseExitsFor(ColliderData* c);
+  void sendTrigger(ContactRecord& r, int phase);
+  void sendCollision(ContactRecord& r, int phase);
+
+  std::shared_ptr<PhysicMaterial> material(std::string_view id);
+  void warn(const std::string& text) { world.log().warning("physics: " + text); }
+};
+
+}  // namespace motorua::detail
