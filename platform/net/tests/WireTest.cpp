@@ -1,0 +1,245 @@
+// The wire format: round trips, and refusal of everything malformed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "platform/net/Wire.h"
+
+namespace motorua::wire {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const Writer& w) {
+  return {w.bytes().begin(), w.bytes().end()};
+}
+
+Spawn sampleSpawn() {
+  Spawn s;
+  s.netId = 12;
+  s.owner = 3;
+  s.playerObject = true;
+  s.templateId = "bike";
+  s.position = {1, 2, 3};
+  s.rotation = Quat::euler(10, 20, 30);
+  return s;
+}
+
+std::vector<std::uint8_t> spawnBytes() {
+  Spawn s = sampleSpawn();
+  SpawnBuilder b;
+  b.begin(s);
+  b.value(0, 0, Kind::Bool).put(true);
+  b.value(0, 1, Kind::Int).put(-5);
+  b.value(1, 2, Kind::Text32).put(FixedString32("Ana"));
+  b.value(2, 0, Kind::Color).put(Color{0.1f, 0.2f, 0.3f, 1});
+  Writer w;
+  b.finish(w);
+  return bytesOf(w);
+}
+
+std::vector<std::uint8_t> varsBytes() {
+  VarsBuilder b;
+  b.begin();
+  b.entry(5, 0, 1, Kind::Float).put(2.5f);
+  b.entry(5, 1, 0, Kind::Vec3).put(Vec3{1, 2, 3});
+  b.entry(9, 0, 0, Kind::Text512).put(FixedString512("olá"));
+  b.entry(5, 0, 2, Kind::Int).put(7);
+  Writer w;
+  b.finish(w);
+  return bytesOf(w);
+}
+
+std::vector<std::uint8_t> callBytes() {
+  Writer w;
+  encodeCallHeader(w, 4, 1, 0, 3);
+  w.u8(std::uint8_t(Kind::U64));
+  w.put(std::uint64_t(1) << 40);
+  w.u8(std::uint8_t(Kind::Int));
+  w.put(-2);
+  w.u8(std::uint8_t(Kind::Int));
+  w.put(1);
+  return bytesOf(w);
+}
+
+std::vector<std::uint8_t> transformBytes() {
+  TransformSample s[2] = {{3, {1, 2, 3}, Quat::euler(0, 90, 0)}, {4, {-5, 0, 9}, Quat::identity()}};
+  Writer w;
+  encodeTransforms(w, s);
+  return bytesOf(w);
+}
+
+TEST(Wire, MessagesRoundTrip) {
+  Message m;
+  auto s = spawnBytes();
+  ASSERT_EQ(decode(s, m), nullptr);
+  EXPECT_EQ(m.spawn.netId, 12u);
+  EXPECT_EQ(m.spawn.owner, 3u);
+  EXPECT_TRUE(m.spawn.playerObject);
+  EXPECT_EQ(m.spawn.templateId, "bike");
+  EXPECT_LT(angle(m.spawn.rotation, Quat::euler(10, 20, 30)), 1e-3f);
+  ASSERT_EQ(m.spawn.values.size(), 4u);
+  EXPECT_EQ(m.spawn.values[1].value.i, -5);
+  EXPECT_EQ(m.spawn.values[2].value.text, "Ana");
+  EXPECT_EQ(m.spawn.values[2].behaviour, 1u);
+  EXPECT_EQ(m.spawn.values[2].var, 2u);
+
+  auto v = varsBytes();
+  ASSERT_EQ(decode(v, m), nullptr);
+  ASSERT_EQ(m.entries.size(), 4u);
+  // Write order survives, object runs included.
+  EXPECT_EQ(m.entries[0].netId, 5u);
+  EXPECT_EQ(m.entries[0].value.f[0], 2.5f);
+  EXPECT_EQ(m.entries[1].value.f[2], 3.f);
+  EXPECT_EQ(m.entries[2].netId, 9u);
+  EXPECT_EQ(m.entries[2].value.text, "olá");
+  EXPECT_EQ(m.entries[3].netId, 5u);
+  EXPECT_EQ(m.entries[3].value.i, 7);
+
+  auto c = callBytes();
+  ASSERT_EQ(decode(c, m), nullptr);
+  ASSERT_EQ(m.call.args.size(), 3u);
+  EXPECT_EQ(m.call.args[0].u, std::uint64_t(1) << 40);
+  EXPECT_EQ(m.call.args[1].i, -2);
+
+  auto t = transformBytes();
+  ASSERT_EQ(decode(t, m), nullptr);
+  ASSERT_EQ(m.samples.size(), 2u);
+  EXPECT_EQ(m.samples[1].position.z, 9.f);
+  EXPECT_LT(angle(m.samples[0].rotation, Quat::euler(0, 90, 0)), 0.2f);
+
+  Writer w;
+  encodeHello(w, "1.2.3");
+  ASSERT_EQ(decode(w.bytes(), m), nullptr);
+  EXPECT_EQ(m.hello.gameVersion, "1.2.3");
+  EXPECT_EQ(m.hello.wireVersion, kWireVersion);
+}
+
+TEST(Wire, EveryTruncationIsRefused) {
+  Writer hello, welcome, refuse, despawn;
+  encodeHello(hello, "0.1.0");
+  encodeWelcome(welcome, 300, 30);
+  encodeRefuse(refuse, Reason::Full, "the room is full");
+  encodeDespawn(despawn, 70000);
+  std::vector<std::vector<std::uint8_t>> messages = {
+      spawnBytes(),   varsBytes(),      callBytes(),     transformBytes(),
+      bytesOf(hello), bytesOf(welcome), bytesOf(refuse), bytesOf(despawn)};
+  Message m;
+  for (auto& full : messages) {
+    ASSERT_EQ(decode(full, m), nullptr);
+    for (std::size_t n = 0; n < full.size(); ++n)
+      EXPECT_NE(decode(std::span(full.data(), n), m), nullptr)
+          << "type " << int(full[0]) << " cut to " << n << " of " << full.size();
+    auto longer = full;
+    longer.push_back(0);
+    EXPECT_STREQ(decode(longer, m), "trailing bytes");
+  }
+}
+
+TEST(Wire, BadValuesAreRefused) {
+  auto oneVar = [](Kind kind, auto&& writeValue) {
+    Writer w;
+    w.u8(std::uint8_t(MsgType::Vars));
+    w.varint(1);  // runs
+    w.varint(5);  // object
+    w.varint(1);  // entries
+    w.varint(0);  // component
+    w.varint(std::uint8_t(kind));
+    writeValue(w);
+    return bytesOf(w);
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* why;
+  };
+  std::string over(30, 'x');
+  Case cases[] = {
+      {"NaN float", oneVar(Kind::Float, [&](Writer& w) { w.f32(nan); }), "non-finite number"},
+      {"infinite vector",
+       oneVar(Kind::Vec3,
+              [&](Writer& w) {
+                w.put(Vec3{0, inf, 0});
+              }),
+       "non-finite number"},
+      {"NaN colour",
+       oneVar(Kind::Color,
+              [&](Writer& w) {
+                w.put(Color{nan, 0, 0, 1});
+              }),
+       "non-finite number"},
+      {"text over 29 bytes", oneVar(Kind::Text32, [&](Writer& w) { w.text(over); }),
+       "text over capacity"},
+      {"text over 509 bytes",
+       oneVar(Kind::Text512, [&](Writer& w) { w.text(std::string(510, 'y')); }),
+       "text over capacity"},
+      {"invalid UTF-8", oneVar(Kind::Text32, [&](Writer& w) { w.text("ab\xc3"); }),
+       "invalid UTF-8"},
+      {"overlong UTF-8", oneVar(Kind::Text32, [&](Writer& w) { w.text("\xc0\xaf"); }),
+       "invalid UTF-8"},
+      {"bool 2", oneVar(Kind::Bool, [&](Writer& w) { w.u8(2); }), "bad bool"},
+      {"int beyond 32 bits", oneVar(Kind::Int, [&](Writer& w) { w.varint(1ull << 33); }),
+       "int out of range"},
+      {"u64 as a variable", oneVar(Kind::U64, [&](Writer& w) { w.varint(1); }),
+       "bad variable kind"},
+  };
+  Message m;
+  for (auto& c : cases) EXPECT_STREQ(decode(c.bytes, m), c.why) << c.what;
+
+  // Counts past their limits are refused before anything is read or reserved.
+  Writer huge;
+  huge.u8(std::uint8_t(MsgType::Vars));
+  huge.varint(1);
+  huge.varint(5);
+  huge.varint(std::uint64_t(1) << 40);
+  EXPECT_STREQ(decode(huge.bytes(), m), "too many values");
+  EXPECT_LT(m.entries.capacity(), 64u);
+  Writer runs;
+  runs.u8(std::uint8_t(MsgType::Vars));
+  runs.varint(kMaxRuns + 1);
+  EXPECT_STREQ(decode(runs.bytes(), m), "too many objects");
+  Writer tooLong;
+  tooLong.u8(std::uint8_t(MsgType::Despawn));
+  for (int i = 0; i < 11; ++i) tooLong.u8(0xff);
+  EXPECT_STREQ(decode(tooLong.bytes(), m), "varint too long");
+  std::uint8_t unknown[] = {0xee};
+  EXPECT_STREQ(decode(unknown, m), "unknown message type");
+  EXPECT_STREQ(decode({}, m), "empty message");
+  Writer badHello;
+  badHello.u8(std::uint8_t(MsgType::Hello));
+  badHello.u32(0x12345678);
+  badHello.u16(kWireVersion);
+  badHello.text("0.1.0");
+  EXPECT_STREQ(decode(badHello.bytes(), m), "not our protocol");
+  // A spawn with a zero rotation.
+  Spawn s = sampleSpawn();
+  s.rotation = Quat{0, 0, 0, 0};
+  SpawnBuilder b;
+  b.begin(s);
+  Writer zero;
+  b.finish(zero);
+  EXPECT_STREQ(decode(zero.bytes(), m), "bad rotation");
+}
+
+TEST(Wire, PackedRotationsStayWithinAQuarterOfADegree) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> deg(-180, 180);
+  float worst = 0;
+  for (int i = 0; i < 5000; ++i) {
+    Quat q = Quat::euler(deg(rng), deg(rng), deg(rng));
+    Quat back;
+    ASSERT_TRUE(unpackRotation(packRotation(q), back));
+    worst = std::max(worst, angle(q, back));
+  }
+  EXPECT_LT(worst, 0.25f);
+  // Three components that can't belong to a unit rotation.
+  std::uint32_t bad = (3u << 30) | (1023u << 20) | (1023u << 10) | 1023u;
+  Quat out;
+  EXPECT_FALSE(unpackRotation(bad, out));
+}
+
+}  // namespace
+}  // namespace motorua::wire
