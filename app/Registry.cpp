@@ -3,6 +3,9 @@
 #ifdef MOTORUA_HAS_ANIM
 #include "platform/anim/AnimSystem.h"
 #endif
+#ifdef MOTORUA_HAS_AUDIO
+#include "platform/audio/AudioWorld.h"
+#endif
 #ifdef MOTORUA_HAS_NET
 #include "platform/net/NetworkManager.h"
 #endif
@@ -20,6 +23,9 @@ namespace motorua::app {
 void registerPlatformTypes(TypeRegistry& types) {
 #ifdef MOTORUA_HAS_ANIM
   registerAnimTypes(types);
+#endif
+#ifdef MOTORUA_HAS_AUDIO
+  registerAudioTypes(types);
 #endif
 #ifdef MOTORUA_HAS_NET
   registerNetTypes(types);
