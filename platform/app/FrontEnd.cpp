@@ -7,12 +7,16 @@
 #include <string_view>
 
 #include "platform/app/Screenshot.h"
+#include "platform/app/WindowParts.h"
 #include "platform/audio/AudioWorld.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiTypes.h"
 
 namespace motorua {
 
@@ -70,8 +74,14 @@ class Window {
   SDL_Window* sdl() const {
     return window_;
   }
-  void drawableSize(int& w, int& h) const {
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+  SDL_GLContext context() const {
+    return context_;
+  }
+  WindowMetrics metrics() const {
+    WindowMetrics m;
+    SDL_GL_GetDrawableSize(window_, &m.drawableWidth, &m.drawableHeight);
+    SDL_GetWindowSize(window_, &m.windowWidth, &m.windowHeight);
+    return m;
   }
   void swap() {
     SDL_GL_SwapWindow(window_);
@@ -109,6 +119,16 @@ int runWindow(World& world, const FrontEndOptions& options) {
   else
     world.log().warning("audio: " + sound.error() + "; playing without sound");
 
+  UiDrawing drawing(world);
+  if (auto r = drawing.init(window.sdl(), window.context()); !r) {
+    std::fprintf(stderr, "motorua: %s\n", r.error().c_str());
+    render.setBackend(nullptr);
+    audio.setBackend(nullptr);
+    return 1;
+  }
+  Input& input = world.systemOrAdd<Input>();
+  Ui& ui = world.systemOrAdd<Ui>();
+
   // A screenshot run steps the virtual clock so its picture does not depend on speed.
   const bool fixedStep = !options.screenshotPath.empty();
   Uint64 last = SDL_GetPerformanceCounter();
@@ -118,18 +138,24 @@ int runWindow(World& world, const FrontEndOptions& options) {
   int exitCode = 0;
   bool running = true;
   while (running) {
+    WindowMetrics m = window.metrics();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) running = false;
-    }
+    while (SDL_PollEvent(&e))
+      if (!feedEvent(world, drawing, e, m)) running = false;
+    // The phone's keyboard shows only while a text field has the focus.
+    if (ui.focused() && !SDL_IsTextInputActive())
+      SDL_StartTextInput();
+    else if (!ui.focused() && SDL_IsTextInputActive())
+      SDL_StopTextInput();
+
     Uint64 now = SDL_GetPerformanceCounter();
     double delta = fixedStep ? world.options().frameDelta : (now - last) * tick;
     last = now;
-
-    int w = 0, h = 0;
-    window.drawableSize(w, h);
+    const int w = m.drawableWidth, h = m.drawableHeight;
     render.setScreenSize(w, h);
-    world.frame(delta);
+    input.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    world.frame(delta);  // draws the 3D view at its render stage
+    drawing.draw(w, h);
     busySeconds += (SDL_GetPerformanceCounter() - now) * tick;
     ++frames;
 
