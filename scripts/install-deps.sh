@@ -12,7 +12,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  libsndfile1-dev libstb-dev
+  libsndfile1-dev libstb-dev fonts-dejavu-core
 )
 
 missing=()
