@@ -88,6 +88,22 @@ void RigBuilder::onDestroy() {
   if (system_) system_->remove(*this);
 }
 
+// The bones every constraint names now, in rig order.
+void RigBuilder::collectBones() {
+  scratch_.clear();
+  for (auto& e : rigs_)
+    for (auto& c : e.constraints)
+      if (RigConstraint* k = c.get()) k->drivenBones(scratch_);
+}
+
+bool RigBuilder::bonesChanged() {
+  collectBones();
+  if (scratch_.size() != boundBones_.size()) return true;
+  for (size_t i = 0; i < scratch_.size(); ++i)
+    if (scratch_[i].get() != boundBones_[i]) return true;
+  return false;
+}
+
 void RigBuilder::bind() {
   bound_ = true;
   generation_ = system_->rigGeneration();
@@ -103,22 +119,20 @@ void RigBuilder::bind() {
   // Bones kept from the previous binding keep their remembered poses.
   std::vector<DrivenBone> old = std::move(driven_);
   driven_.clear();
-  for (auto& e : rigs_)
-    for (auto& c : e.constraints) {
-      scratch_.clear();
-      c->drivenBones(scratch_);
-      for (auto& b : scratch_) {
-        if (!b) continue;
-        auto same = [&](const DrivenBone& d) { return d.bone == b; };
-        if (std::any_of(driven_.begin(), driven_.end(), same)) continue;
-        auto it = std::find_if(old.begin(), old.end(), same);
-        driven_.push_back(it != old.end() ? *it : DrivenBone{b, {}, {}, {}, {}, false});
-      }
-    }
+  collectBones();
+  boundBones_.clear();
+  for (auto& b : scratch_) {
+    boundBones_.push_back(b.get());
+    if (!b) continue;
+    auto same = [&](const DrivenBone& d) { return d.bone == b; };
+    if (std::any_of(driven_.begin(), driven_.end(), same)) continue;
+    auto it = std::find_if(old.begin(), old.end(), same);
+    driven_.push_back(it != old.end() ? *it : DrivenBone{b, {}, {}, {}, {}, false});
+  }
 }
 
 void RigBuilder::evaluate() {
-  if (!bound_ || generation_ != system_->rigGeneration()) bind();
+  if (!bound_ || generation_ != system_->rigGeneration() || bonesChanged()) bind();
   for (DrivenBone& d : driven_) {
     Transform* t = d.bone.get();
     if (!t) continue;

@@ -5,9 +5,9 @@
 //
 // A RigBuilder (on the animated object) evaluates every Rig in its hierarchy, in hierarchy
 // order; a Rig evaluates the constraints on the objects below it (itself included), in
-// hierarchy order. Constraint bones are read when the builder binds (at its first evaluation
-// and whenever a rig or constraint is created or destroyed in the World); targets, hints and
-// sources are read every frame, wherever they have been moved or reparented to.
+// hierarchy order. The builder binds at its first evaluation and again whenever a rig or
+// constraint is created or destroyed in the World or a constraint names other bones; targets,
+// hints and sources are read every frame, wherever they have been moved or reparented to.
 //
 // The solve does not accumulate over frames: a bone a constraint moved and nobody wrote since
 // is put back to the pose it had before the constraint, then solved again. A bone written
@@ -85,11 +85,14 @@ class RigBuilder : public Component {
     Vec3 inPos, outPos;
     bool solved = false;
   };
+  void collectBones();
+  bool bonesChanged();
   void bind();
 
   std::vector<RigEntry> rigs_;
   std::vector<DrivenBone> driven_;
   std::vector<Ref<Transform>> scratch_;
+  std::vector<const Transform*> boundBones_;  // what the constraints named at the last binding
   std::uint64_t generation_ = 0;
   bool bound_ = false;
   AnimSystem* system_ = nullptr;

@@ -157,6 +157,25 @@ TEST_F(ArmFixture, ABoneWrittenBetweenFramesIsSolvedFromItsNewPose) {
   EXPECT_TRUE(near(hand->position(), upper->position() + upper->rotation() * Vec3{2, 0, 0}, 1e-4f));
 }
 
+TEST_F(ArmFixture, BonesNamedAfterTheRigBoundAreKeptFromCreepingToo) {
+  ik->data = {};
+  w.frame();  // the rig binds with a constraint that names no bones yet
+  ik->data.root = upper;
+  ik->data.mid = lower;
+  ik->data.tip = hand;
+  ik->data.target = target;
+  ik->data.hint = hint;
+  target->setPosition({1.0f, 1.2f, 0.2f});
+  hint->setPosition({1, 3, 0});
+  Vec3 animated = hand->position();
+  ik->setWeight(0.5f);
+  w.frame();
+  Vec3 half = hand->position();
+  EXPECT_FALSE(near(half, animated, 0.1f));
+  w.runFrames(4);
+  EXPECT_TRUE(near(hand->position(), half, 1e-4f));
+}
+
 TEST_F(ArmFixture, TargetWeightsControlTipPositionAndRotation) {
   lower->setLocalRotation(Quat::angleAxis(30, Vec3::forward()));
   Quat handLocal = Quat::euler(10, 0, 0);
