@@ -12,6 +12,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang
   libsndfile1-dev libstb-dev fonts-dejavu-core
 )
 
