@@ -1,0 +1,145 @@
+// The window end to end: motorua opens the WindowCheck scene under a virtual X display,
+// writes a screenshot after a number of frames, and the picture shows what the scene holds.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int width = 0, height = 0;
+  unsigned char* pixels = nullptr;  // RGB rows, top row first
+  ~Picture() {
+    if (pixels) stbi_image_free(pixels);
+  }
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb at(int x, int y) const {
+    const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+};
+
+bool onPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("motorua-window-" + std::to_string(getpid()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+class WindowScreenshot : public WindowRun {
+ protected:
+  void SetUp() override {
+    if (!onPath("xvfb-run") || !onPath("Xvfb"))
+      GTEST_SKIP() << "Xvfb is not installed: the window test needs a virtual display";
+    WindowRun::SetUp();
+  }
+
+  /// Runs motorua in a 1280 x 720 window; returns its exit code and keeps its output.
+  int run(const std::string& args, std::string& output) {
+    fs::path log = dir / "out.txt";
+    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" MOTORUA_EXECUTABLE "' " + args +
+                      " --prefs '" + (dir / "prefs.json").string() + "' > '" + log.string() +
+                      "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    output = s.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(WindowScreenshot, ShowsSkyGroundAndTheHudPanelWhereTheSceneSaysSo) {
+  fs::path shot = dir / "shot.png";
+  std::string output;
+  ASSERT_EQ(run("--scene WindowCheck --frames 30 --screenshot '" + shot.string() + "'", output), 0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_EQ(pic.width, 1280);
+  ASSERT_EQ(pic.height, 720);
+
+  // Not blank: a real scene has many colours.
+  std::set<int> colours;
+  for (int y = 0; y < pic.height; y += 8)
+    for (int x = 0; x < pic.width; x += 8) {
+      auto c = pic.at(x, y);
+      colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    }
+  EXPECT_GT(colours.size(), 30u);
+
+  // The sky across the top: blue well above red and green, and lighter toward the horizon.
+  for (int x : {420, 640, 1200}) {
+    auto c = pic.at(x, 20);
+    EXPECT_GT(c.b, 180) << x;
+    EXPECT_GT(c.b, c.r + 60) << x;
+    EXPECT_GT(c.b, c.g + 20) << x;
+  }
+  EXPECT_GT(pic.at(640, 240).r, pic.at(640, 20).r + 20) << "the horizon is paler";
+
+  // The lit ground plane across the bottom: green.
+  for (int x : {40, 640, 900}) {
+    auto c = pic.at(x, 600);
+    EXPECT_GT(c.g, 110) << x;
+    EXPECT_GT(c.g, c.r + 40) << x;
+    EXPECT_GT(c.g, c.b + 40) << x;
+  }
+
+  // The HUD panel: 300 x 80 reference pixels, anchored top left with its centre 170 px in
+  // and 60 px down, painted (0.75, 0.10, 0.10); its label is white text in the middle.
+  for (auto [x, y] :
+       {std::pair{24, 24}, std::pair{316, 24}, std::pair{24, 96}, std::pair{316, 96}}) {
+    auto c = pic.at(x, y);
+    EXPECT_NEAR(c.r, 191, 6) << x << "," << y;
+    EXPECT_NEAR(c.g, 26, 6) << x << "," << y;
+    EXPECT_NEAR(c.b, 26, 6) << x << "," << y;
+  }
+  EXPECT_GT(pic.at(330, 60).b, 180) << "sky just right of the panel";
+  EXPECT_GT(pic.at(170, 110).b, 180) << "sky just below the panel";
+  int bright = 0;
+  for (int x = 40; x < 300; ++x)
+    for (int y = 45; y < 75; ++y)
+      if (pic.at(x, y).g > 200) ++bright;
+  EXPECT_GT(bright, 150) << "the label's white glyphs";
+
+  EXPECT_NE(output.find("mean frame time"), std::string::npos) << output;
+}
+
+TEST_F(WindowRun, WithoutADisplayItSaysSoInOneLineAndOffersHeadless) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY '" MOTORUA_EXECUTABLE
+                    "' --scene WindowCheck --frames 2 --prefs '" +
+                    (dir / "prefs.json").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  std::ifstream in(dir / "out.txt");
+  std::string line, all;
+  int lines = 0;
+  while (std::getline(in, line)) ++lines, all += line;
+  EXPECT_EQ(lines, 1) << all;
+  EXPECT_NE(all.find("--headless"), std::string::npos) << all;
+}
+
+}  // namespace
