@@ -9,6 +9,9 @@
 #ifdef MOTORUA_HAS_NET
 #include "platform/net/NetworkManager.h"
 #endif
+#ifdef MOTORUA_HAS_PHYSICS
+#include "platform/physics/Physics.h"
+#endif
 #ifdef MOTORUA_HAS_RENDER
 #include "platform/render/RenderWorld.h"
 #endif
@@ -29,6 +32,9 @@ void registerPlatformTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_NET
   registerNetTypes(types);
+#endif
+#ifdef MOTORUA_HAS_PHYSICS
+  registerPhysicsTypes(types);
 #endif
 #ifdef MOTORUA_HAS_RENDER
   registerRenderTypes(types);

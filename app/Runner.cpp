@@ -14,6 +14,9 @@
 #ifdef MOTORUA_HAS_INPUT
 #include "platform/input/Input.h"
 #endif
+#ifdef MOTORUA_HAS_PHYSICS
+#include "platform/physics/Rigidbody.h"
+#endif
 #ifdef MOTORUA_HAS_UI
 #include "platform/ui/Ui.h"
 #endif
@@ -175,8 +178,8 @@ void HeadlessRunner::apply(const TimedEvent& e) {
 }
 
 void HeadlessRunner::track() {
-  // Until the physics layer lands, velocity is the position change over the frame; then an
-  // object with a rigid body reports the body's velocity instead.
+  // A rigid body reports its own velocity; anything else moves by its position change over
+  // the frame.
   double dt = world_->deltaTime();
   for (auto& w : watches_) {
     if (!w->spec.component.empty()) continue;
@@ -187,6 +190,10 @@ void HeadlessRunner::track() {
     }
     Vec3 p = go->transform().position();
     w->velocity = (w->last.get() == go && dt > 0) ? (p - w->lastPosition) / float(dt) : Vec3{};
+#ifdef MOTORUA_HAS_PHYSICS
+    if (auto* body = go->getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
+      w->velocity = body->velocity();
+#endif
     w->last = go;
     w->lastPosition = p;
   }

@@ -194,6 +194,23 @@ TEST_F(Cli, TouchesAndClicksDriveTheDevSceneWidgets) {
 }
 #endif
 
+#ifdef MOTORUA_HAS_PHYSICS
+TEST_F(Cli, TheDevSceneBallFallsAndComesToRestOnTheGround) {
+  std::string report = (dir / "report.json").string();
+  Outcome o = run({"--headless", "--frames", "120", "--every", "30", "--report", report, "--watch",
+                   "tag=Ball"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(slurp(report), nullptr, false);
+  ASSERT_FALSE(r.is_discarded());
+  auto& s = r["watches"][0]["samples"];
+  ASSERT_EQ(s.size(), 4u);
+  // Free fall for half a second from 3 m, then resting with its 0.5 m radius on the ground.
+  EXPECT_NEAR(s[0]["value"]["velocity"][1].get<double>(), -9.81 * 0.5, 0.01) << s[0];
+  EXPECT_NEAR(s[3]["value"]["position"][1].get<double>(), 0.5, 0.01) << s[3];
+  EXPECT_NEAR(s[3]["value"]["velocity"][1].get<double>(), 0.0, 0.01) << s[3];
+}
+#endif
+
 TEST_F(Cli, ListedSceneWithoutAFileStillRuns) {
   Outcome o = run({"--headless", "--scene", "0", "--frames", "2"});
   EXPECT_EQ(o.code, 0) << o.err;

@@ -239,6 +239,22 @@ TEST_F(RunnerTest, TransformWatchGivesWorldPoseAndVelocity) {
   }
 }
 
+#ifdef MOTORUA_HAS_PHYSICS
+TEST_F(RunnerTest, TransformWatchReadsARigidBodysOwnVelocity) {
+  write("content/scenes/Drop.json", R"({"objects": [{"name": "Ball", "position": [0, 50, 0],
+    "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5}]}]})");
+  json r =
+      run(line({"--scene", "Drop", "--frames", "30", "--every", "30", "--watch", "path=Ball"}));
+  auto v = values(r, 0);
+  ASSERT_EQ(v.size(), 1u);
+  // 25 physics steps of free fall: v = g t. The position change over the last frame (one
+  // step in 1/60 s) would read 20% faster.
+  EXPECT_NEAR(v[0]["velocity"][1].get<double>(), -9.81 * 0.5, 0.01) << v[0];
+  EXPECT_NEAR(v[0]["velocity"][0].get<double>(), 0.0, 1e-6);
+  EXPECT_LT(v[0]["position"][1].get<double>(), 50.0);
+}
+#endif
+
 TEST_F(RunnerTest, MissingTargetsAreSampledAsMissing) {
   json r = run(line({"--frames", "1", "--watch", "tag=Off", "--watch", "path=Rig/Nope", "--watch",
                      "tag=Probe#Nope.x", "--watch", "tag=Probe#Probe.nope", "--watch",
