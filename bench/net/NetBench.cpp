@@ -1,0 +1,142 @@
+// What one riding bike costs: bytes per second up from its owner and down to each remote copy
+// (transform plus five replicated floats changing every tick), and the encode plus decode time
+// of the per-tick messages.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/core/tests/TestWorld.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkManager.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkSystem.h"
+#include "platform/net/Wire.h"
+
+namespace motorua {
+namespace {
+
+/// Five floats that change at every tick on the owner, as a riding bike's do.
+class RideProbe : public NetworkBehaviour {
+ public:
+  NetVar<float> lean{this}, throttle{this}, speed{this}, fork{this}, swingArm{this};
+  TickSubscription tick;
+  void onStart() override {
+    if (!isOwner()) return;
+    tick = subscribeNetworkTick(*this, [this] {
+      float t = float(world().time());
+      (void)lean.set(std::sin(t));
+      (void)throttle.set(0.5f + 0.5f * std::cos(t * 1.3f));
+      (void)speed.set(20.f + std::sin(t * 0.7f));
+      (void)fork.set(0.05f + 0.01f * std::sin(t * 9.f));
+      (void)swingArm.set(10.f + std::cos(t * 7.f));
+    });
+  }
+};
+
+struct Device {
+  std::unique_ptr<World> world;
+  NetworkManager* manager;
+  explicit Device(const test::ContentDir& dir) {
+    world = std::make_unique<World>(test::optionsFor(dir));
+    registerNetTypes(world->types());
+    world->types().add<RideProbe>("RideProbe");
+    manager = &world->createObject("Net").addComponent<NetworkManager>();
+  }
+  NetworkSystem& net() { return *world->system<NetworkSystem>(); }
+};
+
+void BM_RidingBikeTraffic(benchmark::State& state) {
+  test::ContentDir dir;
+  dir.write("templates/bike.json", R"({"name": "Bike", "components": [
+      {"type": "NetworkObject"}, {"type": "NetworkTransform"}, {"type": "RideProbe"}]})");
+  const double seconds = 3.0;
+  for (auto _ : state) {
+    Device host(dir), owner(dir), watcher(dir);
+    host.manager->setConnectionData("127.0.0.1", 0);
+    if (!host.manager->startHost()) return state.SkipWithError("host did not start");
+    for (Device* c : {&owner, &watcher}) {
+      c->manager->setConnectionData("127.0.0.1", host.manager->boundPort());
+      (void)c->manager->startClient();
+    }
+    auto frameAll = [&] {
+      for (Device* d : {&host, &owner, &watcher}) d->world->frame();
+    };
+    for (int i = 0;
+         i < 2000 && !(owner.manager->isConnectedClient() && watcher.manager->isConnectedClient());
+         ++i)
+      frameAll();
+    auto made = host.manager->spawnTemplate(TemplateRef{"bike"}, owner.manager->localClientId(), {},
+                                            Quat::identity());
+    if (!made) return state.SkipWithError("no bike");
+    std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
+    GameObject* bike = nullptr;
+    for (int i = 0; i < 2000 && !bike; ++i) {
+      frameAll();
+      if (auto* o = owner.net().findObject(id)) bike = &o->gameObject();
+    }
+    if (!bike) return state.SkipWithError("the bike never arrived");
+    std::uint64_t up0 = owner.net().bytesSent(), down0 = watcher.net().bytesReceived();
+    // Paced to real time, so the transport's own pings and acks count as they would.
+    auto next = std::chrono::steady_clock::now();
+    const int frames = int(seconds * 60);
+    for (int f = 0; f < frames; ++f) {
+      double t = owner.world->time();
+      bike->transform().setPositionAndRotation(
+          {float(40 * std::cos(t * 0.5)), 0.3f, float(40 * std::sin(t * 0.5))},
+          Quat::euler(float(3 * std::sin(t)), float(-t * 28.6), float(10 * std::sin(t * 2))));
+      frameAll();
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+    state.counters["up_bytes_per_s"] = double(owner.net().bytesSent() - up0) / seconds;
+    state.counters["down_bytes_per_s"] = double(watcher.net().bytesReceived() - down0) / seconds;
+    // UDP and IPv4 headers (28 bytes) per datagram are not in the transport's counts.
+  }
+}
+BENCHMARK(BM_RidingBikeTraffic)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TransformMessageEncodeDecode(benchmark::State& state) {
+  wire::Writer w;
+  wire::Message m;
+  wire::TransformSample s{7, {12.5f, 0.3f, -40.f}, Quat::euler(3, 120, 10)};
+  for (auto _ : state) {
+    w.clear();
+    s.position.x += 0.01f;
+    wire::encodeTransforms(w, std::span(&s, 1));
+    const char* err = wire::decode(w.bytes(), m);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(m.samples.data());
+  }
+  state.counters["bytes"] = double(w.size());
+}
+BENCHMARK(BM_TransformMessageEncodeDecode);
+
+void BM_VarsMessageEncodeDecode(benchmark::State& state) {
+  wire::Writer w;
+  wire::VarsBuilder b;
+  wire::Message m;
+  float v = 0;
+  for (auto _ : state) {
+    b.begin();
+    for (std::uint32_t i = 0; i < 5; ++i) b.entry(7, 0, i, wire::Kind::Float).put(v + float(i));
+    w.clear();
+    b.finish(w);
+    v += 0.01f;
+    const char* err = wire::decode(w.bytes(), m);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(m.entries.data());
+  }
+  state.counters["bytes"] = double(w.size());
+}
+BENCHMARK(BM_VarsMessageEncodeDecode);
+
+}  // namespace
+}  // namespace motorua
+
+BENCHMARK_MAIN();
