@@ -766,6 +766,8 @@ std::vector<GameObject*> Content::instantiateText(std::string_view text, std::st
                                                   std::vector<ContentError>& errors) {
   ContentBuilder b(world_, *impl_, root_, errors);
   b.file_ = std::string(file);
+  // New objects join the parent's children at the end; the ones before are not ours.
+  size_t before = parent ? parent->transform().children().size() : 0;
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     b.fail("", "", "not valid JSON");
@@ -780,7 +782,8 @@ std::vector<GameObject*> Content::instantiateText(std::string_view text, std::st
   if (!b.finish()) return {};
   b.create();
   if (parent) {
-    for (auto* t : parent->transform().children()) made.push_back(&t->gameObject());
+    const auto& children = parent->transform().children();
+    for (size_t i = before; i < children.size(); ++i) made.push_back(&children[i]->gameObject());
     return made;
   }
   return b.roots_;

@@ -173,6 +173,18 @@ TEST_F(ContentFixture, NotJsonAndMissingFilesAreRefused) {
   EXPECT_NE(r.error().find("file not found"), std::string::npos);
 }
 
+TEST_F(ContentFixture, TextUnderAParentReturnsOnlyTheNewObjects) {
+  GameObject& parent = w->createObject("Parent");
+  w->createObject("Older", &parent);
+  std::vector<ContentError> errors;
+  auto made = w->content().instantiateText(R"([{"name": "A"}, {"name": "B"}])", "two.json", &parent,
+                                           errors);
+  ASSERT_TRUE(errors.empty());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->name(), "A");
+  EXPECT_EQ(made[1]->name(), "B");
+}
+
 TEST_F(ContentFixture, SceneLoadIsDeferredAndKeepsPersistentObjects) {
   std::vector<std::string> journal;
   ASSERT_TRUE(w->loadSceneNow("One"));
