@@ -57,8 +57,12 @@ class WindowScreenshot : public WindowRun {
   /// Runs motorua in a 1280 x 720 window; returns its exit code and keeps its output.
   int run(const std::string& args, std::string& output) {
     fs::path log = dir / "out.txt";
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" MOTORUA_EXECUTABLE "' " + args +
-                      " --prefs '" + (dir / "prefs.json").string() + "' > '" + log.string() +
+    // The X, GL and D-Bus libraries leak at exit and unload before a leak report could name
+    // them, so a sanitizer build checks this run for memory errors but not for leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+    std::string cmd = env + "xvfb-run -a -s '-screen 0 1280x720x24' '" MOTORUA_EXECUTABLE "' " +
+                      args + " --prefs '" + (dir / "prefs.json").string() + "' > '" + log.string() +
                       "' 2>&1";
     int status = std::system(cmd.c_str());
     std::ifstream in(log);
