@@ -1,7 +1,20 @@
 #pragma once
 // The --input file: a JSON timeline of events the headless runner feeds to the World at game
 // times. Keys, pointer and touches go to the input model, press/release/click to UI objects by
-// path, focus and pause to the application services.
+// path, focus and pause to the application services. An event is applied just before the
+// first frame whose game time reaches its time.
+//
+//   {"events": [
+//     {"time": 0.5, "type": "keyDown", "key": "w"},          also keyUp
+//     {"time": 1.0, "type": "click", "path": "HUD/Lights"},  also press, release
+//     {"time": 1.0, "type": "pointer", "position": [x, y]},  a move; with "down": true/false
+//                                                            and "button": left/right/middle
+//     {"time": 1.2, "type": "touch", "id": 0, "phase": "began", "position": [x, y]},
+//                                                            phases began/moved/ended/canceled
+//     {"time": 2.0, "type": "focus", "value": false},        also pause
+//   ]}
+//
+// Positions are screen pixels, origin bottom left.
 
 #include <string>
 #include <string_view>
