@@ -254,7 +254,8 @@ std::string HeadlessRunner::report() const {
             {"events", eventsApplied_},
             {"log", std::move(log)},
             {"watches", std::move(watches)}};
-  return r.dump(2) + "\n";
+  // Log texts and fields written by code may hold invalid UTF-8; the report still gets out.
+  return r.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 Result<void> HeadlessRunner::writeReport() const {

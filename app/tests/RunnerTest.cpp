@@ -40,6 +40,7 @@ class Probe : public Component {
   Vec2 mouse;
   bool mouseHeld = false;
   int touches = 0;
+  std::string label;
 
   void reflect(Reflector& r) override {
     r.field("hasFocus", hasFocus);
@@ -51,6 +52,7 @@ class Probe : public Component {
     r.field("mouse", mouse);
     r.field("mouseHeld", mouseHeld);
     r.field("touches", touches);
+    r.field("label", label);
   }
   void onCreate() override {
     world().app().focusChanged.add([this](bool f) {
@@ -267,6 +269,19 @@ TEST_F(RunnerTest, MissingTargetsAreSampledAsMissing) {
     EXPECT_FALSE(s.contains("value")) << s;
     EXPECT_NE(s.value("missing", "").find(expected[i]), std::string::npos) << s;
   }
+}
+
+TEST_F(RunnerTest, InvalidUtf8InFieldsAndLogStillGivesAReport) {
+  auto r = runner(line({"--frames", "2", "--watch", "tag=Probe#Probe.label"}));
+  ASSERT_TRUE(r->prepare());
+  auto* probe = r->world().findWithTag("Probe")->getComponent<Probe>();
+  probe->label = "caf\xe9";
+  r->world().log().warning("odd \xff text");
+  r->run();
+  json rep = json::parse(r->report(), nullptr, false);
+  ASSERT_FALSE(rep.is_discarded());
+  EXPECT_EQ(rep["watches"][0]["samples"][0]["value"], "caf\ufffd");
+  EXPECT_EQ(rep["log"][0]["text"], "odd \ufffd text");
 }
 
 TEST_F(RunnerTest, QuitEndsTheRunEarly) {

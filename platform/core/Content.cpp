@@ -876,7 +876,8 @@ Result<std::string> Content::readField(const Component& c, std::string_view fiel
       return Error{"\"" + seg + "\" is inside a plain value"};
     }
   }
-  return cur->dump();
+  // Texts set by code may hold invalid UTF-8; a reader still gets the value.
+  return cur->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace motorua
