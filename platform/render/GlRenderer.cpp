@@ -59,6 +59,8 @@ uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
+uniform vec3 uPointDir[4];
+uniform float uPointCos[4];
 out vec4 fragColor;
 
 float sunVisibility(float ndotl) {
@@ -87,8 +89,12 @@ void main() {
     if (i >= uPointCount) break;
     vec3 d = uPointPos[i] - vWorld;
     float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
     float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-    light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fall * fall;
+    // Spot lights fade over the outer fifth of their cone; point lights have cos -1.
+    float c = uPointCos[i];
+    float cone = c <= -1.0 ? 1.0 : smoothstep(c, mix(c, 1.0, 0.2), dot(-l, uPointDir[i]));
+    light += uPointColor[i] * max(dot(n, l), 0.0) * fall * fall * cone;
   }
   fragColor = vec4(min(base * light + uEmission, vec3(1.0)), uColor.a);
 }
@@ -212,7 +218,8 @@ void setColor3(GLint loc, Color c) {
 struct LitProgram {
   GLuint id = 0;
   GLint model, viewProj, normalMat, shadowMat, color, emission, unlit, sunDir, sunColor, ambient,
-      shadows, shadowTexel, shadowMap, pointCount, pointPos, pointColor, pointRange;
+      shadows, shadowTexel, shadowMap, pointCount, pointPos, pointColor, pointRange, pointDir,
+      pointCos;
   void locate() {
     model = glGetUniformLocation(id, "uModel");
     viewProj = glGetUniformLocation(id, "uViewProj");
@@ -231,6 +238,8 @@ struct LitProgram {
     pointPos = glGetUniformLocation(id, "uPointPos");
     pointColor = glGetUniformLocation(id, "uPointColor");
     pointRange = glGetUniformLocation(id, "uPointRange");
+    pointDir = glGetUniformLocation(id, "uPointDir");
+    pointCos = glGetUniformLocation(id, "uPointCos");
   }
 };
 
@@ -469,6 +478,8 @@ struct GlRenderer::Impl {
       glUniform3f(lit.pointPos + i, p.position.x, p.position.y, p.position.z);
       setColor3(lit.pointColor + i, p.color);
       glUniform1f(lit.pointRange + i, std::max(p.range, 0.01f));
+      glUniform3f(lit.pointDir + i, p.direction.x, p.direction.y, p.direction.z);
+      glUniform1f(lit.pointCos + i, p.cosHalfAngle);
     }
 
     for (size_t i = v.firstItem; i < v.firstItem + v.itemCount; ++i) {

@@ -223,11 +223,14 @@ void RenderWorld::prepare() {
     f.views.push_back(v);
   }
 
-  // The few point lights nearest the camera drawn last.
+  // The few point and spot lights nearest the camera drawn last (the one on top).
   Vec3 eye = f.views.empty() ? Vec3{} : f.views.back().position;
   for (auto* l : lights_) {
     if (l->type == LightType::Directional || !visible(*l)) continue;
-    f.pointLights.push_back({l->transform().position(), l->color * l->intensity, l->range});
+    PointLightView p{l->transform().position(), l->color * l->intensity, l->range,
+                     l->transform().forward(), -1};
+    if (l->type == LightType::Spot) p.cosHalfAngle = std::cos(l->spotAngle * 0.5f * kDegToRad);
+    f.pointLights.push_back(p);
   }
   if (f.pointLights.size() > RenderFrame::kMaxPointLights) {
     std::partial_sort(f.pointLights.begin(), f.pointLights.begin() + RenderFrame::kMaxPointLights,

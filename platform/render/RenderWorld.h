@@ -49,6 +49,8 @@ struct PointLightView {
   Vec3 position;
   Color color;  // times intensity
   float range;
+  Vec3 direction;           // spot lights: where the cone points
+  float cosHalfAngle = -1;  // spot lights: cosine of half the cone; -1 lights all round
 };
 
 struct RenderFrame {
@@ -60,7 +62,7 @@ struct RenderFrame {
   Color sunColor{0, 0, 0, 1};   // times intensity
   bool shadows = false;         // the sun casts shadows this frame
   static constexpr int kMaxPointLights = 4;
-  std::vector<PointLightView> pointLights;  // nearest the last view's camera first
+  std::vector<PointLightView> pointLights;  // point and spot lights nearest the camera
   const Material* sky = nullptr;
   Color ambient{0.25f, 0.27f, 0.32f, 1};
   std::vector<const ParticleSystem*> emitters;

@@ -214,6 +214,31 @@ TEST_F(RenderFixture, TheSunShadowsOnlyWhenItsModeAndTheQualityLevelAllowIt) {
   EXPECT_FALSE(rw().lastFrame().shadows);
 }
 
+TEST_F(RenderFixture, OnlyTheNearestPointAndSpotLightsAreKept) {
+  auto& cam = camera("Cam", 0);
+  cam.transform().setPosition({0, 0, 0});
+  for (int i = 0; i < 7; ++i) {
+    auto& go = w->createObject("Lamp" + std::to_string(i));
+    go.transform().setPosition({0, 0, 10.0f * (7 - i)});  // the last made is the nearest
+    go.transform().setEulerAngles({90, 0, 0});
+    auto& l = go.addComponent<Light>();
+    l.type = i == 6 ? LightType::Spot : LightType::Point;
+    l.spotAngle = 60;
+  }
+  w->frame();
+  const auto& lights = rw().lastFrame().pointLights;
+  ASSERT_EQ(lights.size(), size_t{RenderFrame::kMaxPointLights});
+  for (auto& l : lights) EXPECT_LE(l.position.z, 40) << "a far light was kept";
+  auto spot = std::find_if(lights.begin(), lights.end(),
+                           [](const PointLightView& l) { return l.cosHalfAngle > -1; });
+  ASSERT_NE(spot, lights.end());
+  EXPECT_NEAR(spot->cosHalfAngle, std::cos(30 * kDegToRad), 1e-5);
+  EXPECT_NEAR(spot->direction.y, -1, 1e-5);
+  EXPECT_EQ(std::count_if(lights.begin(), lights.end(),
+                          [](const PointLightView& l) { return l.cosHalfAngle == -1; }),
+            3);
+}
+
 TEST_F(RenderFixture, QualityLevelsComeFromContent) {
   dir.write("quality.json", R"({"levels": [{"name": "Única", "shadows": false,
     "shadowMapSize": 512, "maxParticles": 50}]})");
