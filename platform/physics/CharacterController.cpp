@@ -59,7 +59,7 @@ std::uint8_t CharacterController::move(Vec3 delta) {
   bool movingSideways = sideways.sqrLength() > 1e-12f;
 
   // 1. Rise by the step height (when moving sideways) and by any upward part of the move.
-  float step = movingSideways ? std::max(0.0f, stepOffset_) : 0.0f;
+  float step = movingSideways && !noStep_ ? std::max(0.0f, stepOffset_) : 0.0f;
   float rise = step + std::max(0.0f, delta.y);
   float risen = 0;
   if (rise > 0) {
@@ -74,7 +74,7 @@ std::uint8_t CharacterController::move(Vec3 delta) {
     pos.y += risen;
   }
 
-  // 2. Slide sideways; walls block, walkable slopes are followed.
+  // 2. Slide sideways along what blocks the way.
   Vec3 rest = sideways;
   for (int i = 0; i < kSlideIterations && rest.sqrLength() > 1e-12f; ++i) {
     detail::SweepHit h;
@@ -86,13 +86,12 @@ std::uint8_t CharacterController::move(Vec3 delta) {
     float moved = std::max(0.0f, h.fraction * len - kGap);
     pos += rest * (moved / len);
     rest = rest * (1.0f - moved / len);
-    Vec3 n = h.normal;
-    if (n.y < cosSlope) {
-      flags |= CollisionSides;
-      n.y = 0;
-      n = n.normalized();
-      if (n.sqrLength() == 0) break;
-    }
+    // Sideways motion stays level: slopes and steps are climbed by the rise and the drop, so
+    // a ledge edge met by the rounded bottom blocks like a wall.
+    if (h.normal.y < cosSlope) flags |= CollisionSides;
+    Vec3 n{h.normal.x, 0, h.normal.z};
+    n = n.normalized();
+    if (n.sqrLength() == 0) break;
     rest = rest - n * dot(rest, n);
   }
 
@@ -105,10 +104,21 @@ std::uint8_t CharacterController::move(Vec3 delta) {
     if (impl.sweep(self, pos, pos - Vec3{0, probe, 0}, h)) {
       float free = std::max(0.0f, h.fraction * probe - kGap);
       pos.y -= std::min(free, drop);
-      if (h.normal.y >= cosSlope)
+      float feet = start.y - (height_ * 0.5f);
+      bool onStepEdge = step > 0 && h.point.y <= feet + step + kGap;
+      if (h.normal.y >= cosSlope || onStepEdge) {
         flags |= CollisionBelow;
-      else
+      } else if (step > 0 && free < drop) {
+        // Came down on something steep standing higher than a step: that was no step. Move
+        // again without stepping.
+        noStep_ = true;
+        transform().setPosition(start - center());
+        std::uint8_t f = move(delta);
+        noStep_ = false;
+        return f;
+      } else {
         flags |= CollisionSides;
+      }
     } else {
       pos.y -= drop;
     }

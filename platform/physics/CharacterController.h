@@ -48,6 +48,7 @@ class CharacterController : public Collider {
   float slopeLimit_ = 45.0f;
   float skinWidth_ = 0.02f;
   std::uint8_t flags_ = 0;
+  bool noStep_ = false;
   Vec3 velocity_;
 };
 

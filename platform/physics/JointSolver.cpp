@@ -150,18 +150,14 @@ void PhysicsImpl::applyJointLimits(JointData& j) {
   ConfigurableJoint& joint = *j.owner;
   btGeneric6DofSpring2Constraint& c = *j.constraint;
   const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
-  bool soft = joint.linearLimitSpring.spring > 0;
-  float limit = std::fabs(joint.linearLimit.limit);
   for (int i = 0; i < 3; ++i) {
     switch (lin[i]) {
       case ConfigurableJointMotion::Locked:
         c.setLimit(i, 0, 0);
         break;
       case ConfigurableJointMotion::Limited:
-        if (soft)
-          c.setLimit(i, 1, -1);
-        else
-          c.setLimit(i, -limit, limit);
+        // The linear limit is ours (Bullet's stops short of it): free here.
+        c.setLimit(i, 1, -1);
         break;
       case ConfigurableJointMotion::Free:
         c.setLimit(i, 1, -1);
@@ -215,7 +211,8 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
     if (lin[i] == ConfigurableJointMotion::Limited) anyLimited = true;
   }
   bool softLimit = anyLimited && joint.linearLimitSpring.spring > 0;
-  if (anyDrive || softLimit) {
+  bool hardLimit = anyLimited && !softLimit;
+  if (anyDrive || anyLimited) {
     btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
     btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
     btMatrix3x3 K = plus(pointInverseMass(A, rA), pointInverseMass(B, rB));
@@ -252,7 +249,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
         if (clamped.length2() > 0) A.activate(), B.activate();
       }
     }
-    if (softLimit) {
+    if (anyLimited) {
       btVector3 e = WA.getOrigin() - WB.getOrigin();
       btVector3 d(0, 0, 0);
       for (int i = 0; i < 3; ++i)
@@ -262,7 +259,22 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
         }
       btScalar dist = d.length();
       btScalar limit = std::fabs(joint.linearLimit.limit);
-      if (dist > limit && dist > 1e-6f) {
+      if (hardLimit && dist > 1e-6f) {
+        // Hard limit: the anchor may reach the limit within this step but not pass it; past
+        // it (after a teleport, say) it is drawn back a fifth of the way per step.
+        btVector3 n = d / dist;
+        btScalar vn = relVel().dot(n);
+        btScalar gap = limit - dist;
+        btScalar allowed = gap >= 0 ? gap / dt : 0.2f * gap / dt;
+        btScalar kn = n.dot(K * n);
+        if (vn > allowed && kn > 0) {
+          btScalar jn = -(vn - allowed) / kn;
+          A.applyImpulse(n * jn, rA);
+          B.applyImpulse(-n * jn, rB);
+          A.activate();
+          B.activate();
+        }
+      } else if (softLimit && dist > limit && dist > 1e-6f) {
         btVector3 n = d / dist;
         btScalar x = dist - limit;
         btScalar vn = relVel().dot(n);

@@ -89,6 +89,11 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
   gContactAddedCallback = &contactAdded;
   gCompoundChildShapePairCallback = &childPair;
   gCompoundCompoundChildShapePairCallback = &childPair;
+  // Compound against compound goes child by child through the plain compound algorithm:
+  // Bullet's own compound-compound one reallocates its pair cache whenever a pair ends.
+  dispatcher.registerCollisionCreateFunc(
+      COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+      config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
   dyn.setGravity(btVector3(0, 0, 0));  // gravity is integrated by us, with drag
   dyn.setForceUpdateAllAabbs(false);
   dyn.getPairCache()->setOverlapFilterCallback(&filter);

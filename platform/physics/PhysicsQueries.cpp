@@ -103,6 +103,7 @@ bool PhysicsImpl::sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& 
   if (!cb.hasHit()) return false;
   hit.fraction = float(cb.m_closestHitFraction);
   hit.normal = vec(cb.m_hitNormalWorld).normalized();
+  hit.point = vec(cb.m_hitPointWorld);
   return true;
 }
 

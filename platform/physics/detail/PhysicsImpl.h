@@ -120,6 +120,7 @@ class OverlapFilter : public btOverlapFilterCallback {
 struct SweepHit {
   float fraction = 1;
   Vec3 normal;
+  Vec3 point;
 };
 
 struct PhysicsImpl {

@@ -1,0 +1,202 @@
+// Configurable joints: drives settle, locks hold, soft limits give, slerp turns, teleports
+// carry jointed bodies.
+
+#include <cmath>
+
+#include "platform/physics/tests/PhysicsFixture.h"
+
+namespace motorua::test {
+namespace {
+
+using M = ConfigurableJointMotion;
+
+class JointTest : public PhysicsTest {
+ protected:
+  // A 1 kg ball jointed to the world where it stands, every axis locked unless changed.
+  ConfigurableJoint& ballOnWorld(Rigidbody*& rbOut, Vec3 pos = {0, 5, 0}) {
+    Rigidbody& rb = dynamicSphere(pos, 0.25f, 1);
+    rb.setAngularDrag(0);
+    auto& j = rb.gameObject().addComponent<ConfigurableJoint>();
+    j.xMotion = j.yMotion = j.zMotion = M::Locked;
+    j.angularXMotion = j.angularYMotion = j.angularZMotion = M::Locked;
+    rbOut = &rb;
+    return j;
+  }
+};
+
+TEST_F(JointTest, PositionDriveSettlesToItsTarget) {
+  struct Case {
+    int axis;
+    float spring, damper;
+    bool gravity;
+    float target;
+    float expected;  // rest offset along the axis
+  };
+  const Case cases[] = {
+      {0, 100, 20, false, 0.5f, 0.5f},
+      {2, 400, 40, false, -0.3f, -0.3f},
+      {1, 200, 30, true, 0, -9.81f / 200},  // sags by m g / k
+      {0, 50, 10, false, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Rigidbody* rb;
+    ConfigurableJoint& j = ballOnWorld(rb);
+    rb->setUseGravity(c.gravity);
+    JointDrive d;
+    d.positionSpring = c.spring;
+    d.positionDamper = c.damper;
+    (c.axis == 0 ? j.xMotion : c.axis == 1 ? j.yMotion : j.zMotion) = M::Free;
+    (c.axis == 0 ? j.xDrive : c.axis == 1 ? j.yDrive : j.zDrive) = d;
+    Vec3 target;
+    target[c.axis] = c.target;
+    j.targetPosition = target;
+    steps(250);
+    Vec3 offset = rb->position() - Vec3{0, 5, 0};
+    EXPECT_NEAR(offset[c.axis], c.expected, 5e-3f) << "axis " << c.axis;
+    EXPECT_NEAR(rb->velocity().length(), 0, 1e-2f);
+    for (int a = 0; a < 3; ++a) {
+      if (a != c.axis) {
+        EXPECT_NEAR(offset[a], 0, 2e-3f) << "locked axis " << a;
+      }
+    }
+    world.destroy(rb->gameObject());
+    world.frame(0);
+  }
+}
+
+TEST_F(JointTest, DriveForceIsLimitedByMaximumForce) {
+  Rigidbody* rb;
+  ConfigurableJoint& j = ballOnWorld(rb);
+  rb->setUseGravity(false);
+  j.xMotion = M::Free;
+  j.xDrive.positionSpring = 1000;
+  j.xDrive.maximumForce = 1;  // 1 N on 1 kg: 1 m/s^2 at most
+  j.targetPosition = {10, 0, 0};
+  steps(50);  // 1 s
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 0.02f);
+}
+
+TEST_F(JointTest, LockedAxisDoesNotMoveUnderLoad) {
+  Rigidbody* rb;
+  ConfigurableJoint& j = ballOnWorld(rb);
+  j.xMotion = M::Free;
+  for (int i = 0; i < 50; ++i) {
+    rb->addForce({20, -500, 300});
+    steps(1);
+  }
+  Vec3 offset = rb->position() - Vec3{0, 5, 0};
+  EXPECT_GT(offset.x, 5);
+  EXPECT_NEAR(offset.y, 0, 2e-3f);
+  EXPECT_NEAR(offset.z, 0, 2e-3f);
+}
+
+TEST_F(JointTest, SoftLinearLimitStopsTravelNearItsLimit) {
+  struct Case {
+    float spring, damper, force;
+    float rest;  // limit + force / spring; a hard limit stops at the limit
+  };
+  for (Case c : {Case{1000, 60, 100, 0.6f}, Case{4000, 120, 200, 0.55f}, Case{0, 0, 100, 0.5f}}) {
+    Rigidbody* rb;
+    ConfigurableJoint& j = ballOnWorld(rb);
+    rb->setUseGravity(false);
+    j.xMotion = M::Limited;
+    j.linearLimit.limit = 0.5f;
+    j.linearLimitSpring = {c.spring, c.damper};
+    for (int i = 0; i < 200; ++i) {
+      rb->addForce({c.force, 0, 0});
+      steps(1);
+    }
+    EXPECT_NEAR(rb->position().x, c.rest, 0.01f) << "spring " << c.spring;
+    world.destroy(rb->gameObject());
+    world.frame(0);
+  }
+}
+
+TEST_F(JointTest, SlerpDriveTurnsTheBodyTowardItsTarget) {
+  struct Case {
+    Quat target;
+  };
+  for (Case c : {Case{Quat::angleAxis(90, Vec3::up())}, Case{Quat::angleAxis(45, Vec3::right())},
+                 Case{Quat::euler(20, 60, -30)}}) {
+    Rigidbody* rb;
+    ConfigurableJoint& j = ballOnWorld(rb);
+    rb->setUseGravity(false);
+    rb->setMaxAngularVelocity(kInfinity);
+    j.angularXMotion = j.angularYMotion = j.angularZMotion = M::Free;
+    j.rotationDriveMode = RotationDriveMode::Slerp;
+    j.slerpDrive.positionSpring = 2;
+    j.slerpDrive.positionDamper = 0.3f;
+    j.targetRotation = c.target;
+    steps(200);
+    EXPECT_LT(angle(rb->rotation(), c.target), 1.0f);
+    world.destroy(rb->gameObject());
+    world.frame(0);
+  }
+}
+
+TEST_F(JointTest, SlerpDriveFollowsTheConnectedBody) {
+  // A limb follows its parent's turn plus the target's change in the parent's axes.
+  Rigidbody& parent = dynamicBox({0, 5, 0}, {0.5f, 0.5f, 0.5f});
+  parent.setKinematic(true);
+  Rigidbody& limb = dynamicSphere({0, 4, 0}, 0.2f, 1, &parent.gameObject());
+  limb.setUseGravity(false);
+  auto& j = limb.gameObject().addComponent<ConfigurableJoint>();
+  j.setConnectedBody(&parent);
+  j.xMotion = j.yMotion = j.zMotion = M::Locked;
+  j.rotationDriveMode = RotationDriveMode::Slerp;
+  j.slerpDrive = {20, 2, kInfinity, true};
+  steps(2);
+  Quat turn = Quat::angleAxis(30, Vec3::up());
+  parent.transform().setRotation(turn);
+  Quat change = Quat::angleAxis(40, Vec3::right());
+  j.targetRotation = change;
+  steps(150);
+  EXPECT_LT(angle(limb.rotation(), turn * change), 1.5f);
+}
+
+TEST_F(JointTest, TeleportingAParentCarriesItsJointedChild) {
+  Rigidbody& root = dynamicBox({0, 3, 0}, {1, 0.4f, 2}, 20);
+  root.setUseGravity(false);
+  Rigidbody& wheel = dynamicSphere({0, 2.5f, 1}, 0.3f, 2, &root.gameObject());
+  wheel.setUseGravity(false);
+  auto& j = wheel.gameObject().addComponent<ConfigurableJoint>();
+  j.setConnectedBody(&root);
+  j.xMotion = j.zMotion = M::Locked;
+  j.yMotion = M::Limited;
+  j.linearLimit.limit = 0.1f;
+  j.linearLimitSpring = {2000, 100};
+  j.angularYMotion = j.angularZMotion = M::Locked;
+  steps(5);
+  Vec3 rel = root.transform().inverseTransformPoint(wheel.position());
+  for (int i = 0; i < 20; ++i) {
+    root.transform().setPosition(root.position() + Vec3{10, 0, 0});
+    root.transform().setRotation(Quat::angleAxis(float(i) * 9, Vec3::up()));
+    steps(1);
+    Vec3 now = root.transform().inverseTransformPoint(wheel.position());
+    EXPECT_NEAR(distance(now, rel), 0, 0.02f) << i;
+  }
+  EXPECT_NEAR(root.position().x, 200, 0.5f);
+  EXPECT_LT(wheel.velocity().length(), 1.0f);
+  EXPECT_LT(wheel.angularVelocity().length(), 1.0f);
+}
+
+TEST_F(JointTest, SettingTheAxisRecapturesTheFrames) {
+  Rigidbody& root = dynamicBox({0, 3, 0}, {1, 0.4f, 2}, 20);
+  root.setKinematic(true);
+  Rigidbody& wheel = dynamicSphere({0, 3, 1}, 0.3f, 2, &root.gameObject());
+  wheel.setUseGravity(false);
+  auto& j = wheel.gameObject().addComponent<ConfigurableJoint>();
+  j.setConnectedBody(&root);
+  j.xMotion = j.yMotion = j.zMotion = M::Locked;
+  j.angularYMotion = j.angularZMotion = M::Locked;  // spins about x only
+  steps(3);
+  // Steer: turn the wheel about y, then re-capture; the lock keeps the new heading.
+  wheel.transform().setRotation(Quat::angleAxis(25, Vec3::up()));
+  j.setAxis(Vec3::right());
+  steps(30);
+  EXPECT_LT(angle(wheel.rotation(), Quat::angleAxis(25, Vec3::up())), 1.0f);
+  EXPECT_NEAR(distance(wheel.position(), Vec3{0, 3, 1}), 0, 0.01f);
+}
+
+}  // namespace
+}  // namespace motorua::test
