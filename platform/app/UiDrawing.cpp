@@ -13,6 +13,8 @@
 
 #include "platform/app/WindowParts.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ColorPicker.h"
@@ -227,13 +229,17 @@ struct UiDrawing::Impl {
     drawingPickers.push_back({&p, field});
   }
 
-  void walk(GameObject& go, const ScreenRect& parent, float scale) {
+  /// Draws `go` and its subtree; `fixed` places `go` itself (a world-space canvas).
+  void walk(GameObject& go, const ScreenRect& parent, float scale,
+            const ScreenRect* fixed = nullptr) {
     if (!go.activeInHierarchy()) return;
     ScreenRect r = parent;
     bool clip = false;
-    for (auto& c : go.components()) {
-      if (auto* rt = dynamic_cast<RectTransform*>(c.get())) r = rt->place(parent, scale);
-    }
+    if (fixed)
+      r = *fixed;
+    else
+      for (auto& c : go.components())
+        if (auto* rt = dynamic_cast<RectTransform*>(c.get())) r = rt->place(parent, scale);
     for (auto& c : go.components()) {
       Component* comp = c.get();
       if (comp->isDestroyed() || !comp->enabled()) continue;
@@ -262,6 +268,25 @@ struct UiDrawing::Impl {
     if (clip) dl->PopClipRect();
   }
 
+  /// A world-space canvas is one reference pixel per `scale` metres of its object: drawn
+  /// facing the screen at the point the camera sees its object, and smaller further away.
+  void drawInWorld(Canvas& c, const Camera& cam, int w, int h) {
+    const Transform& t = c.transform();
+    Vec3 s = cam.worldToScreenPoint(t.position(), w, h);
+    if (s.z < cam.nearClipPlane || s.z > cam.farClipPlane) return;
+    float pixelsPerMetre = h / (2 * std::tan(cam.fieldOfView * kDegToRad * 0.5f)) / s.z;
+    float scale = std::abs(t.lossyScale().x) * pixelsPerMetre;
+    Vec2 size, pivot{0.5f, 0.5f};
+    if (auto* rt = c.gameObject().getComponent<RectTransform>()) {
+      size = rt->sizeDelta * scale;
+      pivot = rt->pivot;
+    }
+    Vec2 min{s.x - size.x * pivot.x, s.y - size.y * pivot.y};
+    ScreenRect r{min, min + size};
+    if (r.max.x < 0 || r.min.x > w || r.max.y < 0 || r.min.y > h) return;
+    walk(c.gameObject(), r, scale, &r);
+  }
+
   void draw(int w, int h) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -272,6 +297,11 @@ struct UiDrawing::Impl {
     drawingPickers.clear();
     Ui& ui = world.systemOrAdd<Ui>();
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
+    // World-space canvases (labels over things) first, as part of the scene behind the HUD.
+    const RenderFrame& frame = world.systemOrAdd<RenderWorld>().lastFrame();
+    if (!frame.views.empty())
+      for (Canvas* c : ui.canvases())
+        if (c->worldSpace) drawInWorld(*c, *frame.views.back().camera, w, h);
     float topScale = 1;
     for (Canvas* c : ui.canvases()) {
       if (c->worldSpace) continue;

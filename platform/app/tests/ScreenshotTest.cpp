@@ -128,6 +128,14 @@ TEST_F(WindowScreenshot, ShowsSkyGroundAndTheHudPanelWhereTheSceneSaysSo) {
       if (pic.at(x, y).g > 200) ++bright;
   EXPECT_GT(bright, 150) << "the label's white glyphs";
 
+  // The world-space label over the post (2.5, 3.4, 3), seen from the camera at
+  // (0, 3, -12) pitched 10 degrees down: a dark plate against the sky near (745, 232).
+  int plate = 0;
+  for (int x = 725; x < 765; ++x)
+    for (int y = 224; y < 240; ++y)
+      if (pic.at(x, y).b < 130) ++plate;
+  EXPECT_GT(plate, 200) << "the label over the post";
+
   EXPECT_NE(output.find("mean frame time"), std::string::npos) << output;
 }
 
