@@ -18,6 +18,9 @@
 #ifdef MOTORUA_HAS_UI
 #include "platform/ui/UiTypes.h"
 #endif
+#ifdef MOTORUA_HAS_BIKE
+#include "bike/BikeTypes.h"
+#endif
 
 namespace motorua::app {
 
@@ -41,6 +44,9 @@ void registerPlatformTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_UI
   registerUiTypes(types);
+#endif
+#ifdef MOTORUA_HAS_BIKE
+  registerBikeTypes(types);
 #endif
   (void)types;
 }

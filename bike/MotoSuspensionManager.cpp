@@ -1,0 +1,107 @@
+#include "bike/MotoSuspensionManager.h"
+
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/math/Scalar.h"
+
+namespace motorua {
+
+namespace {
+
+ConfigurableJoint& jointOf(const Ref<GameObject>& go) {
+  ConfigurableJoint* j = go->getComponent<ConfigurableJoint>();
+  if (!j) throw MissingReference(go->path() + " has no ConfigurableJoint");
+  return *j;
+}
+
+}  // namespace
+
+void MotoSuspensionManager::reflect(Reflector& r) {
+  r.field("enable", enable);
+  r.field("fSuspension", fSuspension);
+  r.field("rSuspension", rSuspension);
+  r.field("frontSpring", frontSpring);
+  r.field("frontDamper", frontDamper);
+  r.field("rearSpring", rearSpring);
+  r.field("rearDamper", rearDamper);
+  r.field("frontSuspensionMesh", frontSuspensionMesh);
+  r.field("spring", spring);
+  r.field("fSuspensionDirection", fSuspensionDirection);
+}
+
+void MotoSuspensionManager::onStart() {
+  t = subscribeNetworkTick(*this, [this] { tick(); });
+  motoController = gameObject().getComponent<MotoController>();
+  if (enable) {
+    if (fSuspension) {
+      ConfigurableJoint& j = jointOf(fSuspension);
+      j.yMotion = ConfigurableJointMotion::Limited;
+      fLimit.limit = 0.01f;
+      fLimit.bounciness = 0;
+      fLimit.contactDistance = 0;
+      j.linearLimit = fLimit;
+      fSpring.spring = 10000;
+      fSpring.damper = 500;
+      j.linearLimitSpring = fSpring;
+      fDrive.positionSpring = frontSpring;
+      fDrive.positionDamper = frontDamper;
+      fDrive.maximumForce = kInfinity;
+      fDrive.useAcceleration = false;
+      j.yDrive = fDrive;
+    }
+    if (rSuspension) {
+      ConfigurableJoint& j = jointOf(rSuspension);
+      j.angularXMotion = ConfigurableJointMotion::Free;
+      rDrive.positionSpring = rearSpring;
+      rDrive.positionDamper = rearDamper;
+      rDrive.maximumForce = kInfinity;
+      rDrive.useAcceleration = false;
+      j.angularXDrive = rDrive;
+    }
+  } else {
+    if (fSuspension) jointOf(fSuspension).yMotion = ConfigurableJointMotion::Locked;
+    if (rSuspension) jointOf(rSuspension).angularXMotion = ConfigurableJointMotion::Locked;
+  }
+  if (spring) initialSpringScale = spring->transform().localScale();
+  fSuspensionInitialPos = fSuspension->transform().localPosition();
+  rSuspensionAngleInitialRot = rSuspension->transform().localRotation();
+}
+
+void MotoSuspensionManager::tick() {
+  if (!isOwner()) return;
+  (void)fSuspensionElevation.set(
+      distance(fSuspension->transform().localPosition(), fSuspensionInitialPos));
+  (void)rSuspensionAngle.set(
+      angle(rSuspensionAngleInitialRot, rSuspension->transform().localRotation()));
+}
+
+void MotoSuspensionManager::onFrame() {
+  if (enable) {
+    if (frontSuspensionMesh)
+      frontSuspensionMesh->transform().setRotation(
+          motoController->motoGeometry.handles->transform().rotation());
+    if (spring && rSuspension) {
+      float x = rSuspension->transform().eulerAngles().x;
+      if (x > 0 && x < 20) {
+        Vec3 s = initialSpringScale;
+        spring->transform().setLocalScale({s.x, s.y - clamp01(x / 20), s.z});
+      }
+    }
+  }
+  if (!isOwner()) {
+    // Values from other devices that are not finite are dropped; the last good one stays.
+    if (std::isfinite(rSuspensionAngle.value())) shownAngle_ = rSuspensionAngle.value();
+    if (std::isfinite(fSuspensionElevation.value())) shownElevation_ = fSuspensionElevation.value();
+    rSuspension->transform().setLocalRotation(rSuspensionAngleInitialRot *
+                                              Quat::euler(shownAngle_, 0, 0));
+    fSuspension->transform().setLocalPosition(fSuspensionInitialPos +
+                                              fSuspensionDirection * shownElevation_);
+  }
+}
+
+void MotoSuspensionManager::onDestroy() {
+  t.reset();
+}
+
+}  // namespace motorua
