@@ -1,7 +1,7 @@
 #pragma once
 // Cameras: every enabled camera on an active object draws, in ascending depth, each over the
-// previous one; the main camera is the first enabled camera on an active object tagged
-// "MainCamera".
+// previous one; the main camera is the first enabled camera (in creation order) on an active
+// object tagged "MainCamera".
 
 #include "platform/core/Component.h"
 #include "platform/math/Color.h"

@@ -141,10 +141,10 @@ void Camera::onDestroy() {
 Camera* Camera::main(const World& world) {
   auto* rw = world.system<RenderWorld>();
   if (!rw) return nullptr;
-  // Hierarchy order, as a tag search would give.
-  for (auto* go : world.findAllWithTag("MainCamera"))
-    for (auto* c : go->getComponents<Camera>())
-      if (c->enabled()) return c;
+  // The registered cameras in creation order: no search of the scene.
+  for (Camera* c : rw->cameras())
+    if (c->isActiveAndEnabled() && !c->isDestroyed() && c->gameObject().compareTag("MainCamera"))
+      return c;
   return nullptr;
 }
 
@@ -207,7 +207,7 @@ void ParticleSystem::onDisable() {
   particles_.clear();
 }
 
-void ParticleSystem::simulate(float dt) {
+void ParticleSystem::simulate(float dt, int budget) {
   const Vec3 g{0, -9.81f * gravity, 0};
   for (auto& p : particles_) {
     p.age += dt;
@@ -220,9 +220,7 @@ void ParticleSystem::simulate(float dt) {
     return;
   }
   pending_ += emissionRate_ * dt;
-  int budget = maxParticles;
-  if (auto* rw = world().system<RenderWorld>())
-    budget = std::min(budget, rw->quality().maxParticles);
+  budget = std::min(budget, maxParticles);
   const Transform& t = transform();
   const Vec3 origin = t.position();
   const Quat rot = t.rotation();

@@ -34,8 +34,9 @@ class ParticleSystem : public Component {
   const std::vector<Particle>& particles() const { return particles_; }
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
-  /// Ages, moves and emits by `dt` seconds (the render system calls it once a frame).
-  void simulate(float dt);
+  /// Ages, moves and emits by `dt` seconds, keeping at most `budget` particles alive (the
+  /// render system calls it once a frame with the quality level's limit).
+  void simulate(float dt, int budget);
 
   float lifetime = 1;  // seconds
   float speed = 2;     // metres per second at emission

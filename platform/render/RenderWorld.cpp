@@ -165,7 +165,7 @@ void RenderWorld::onStage(Stage s) {
   if (s != Stage::Render) return;
   const float dt = static_cast<float>(world_.deltaTime());
   for (auto* p : emitters_)
-    if (visible(*p)) p->simulate(dt);
+    if (visible(*p)) p->simulate(dt, quality().maxParticles);
   prepare();
   if (backend_) backend_->draw(frame_);
 }

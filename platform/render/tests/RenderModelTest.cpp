@@ -118,7 +118,9 @@ TEST_F(RenderFixture, MainCameraIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
   auto& main = camera("Main", 0, "MainCamera");
   EXPECT_EQ(Camera::main(*w), &main);
   hidden.gameObject().setActive(true);
-  EXPECT_EQ(Camera::main(*w), &hidden) << "hierarchy order decides between tagged cameras";
+  EXPECT_EQ(Camera::main(*w), &hidden) << "the first made wins between tagged cameras";
+  w->destroy(hidden.gameObject());
+  EXPECT_EQ(Camera::main(*w), &main) << "a destroyed camera is never the main one";
 }
 
 TEST_F(RenderFixture, ActiveCamerasDrawInDepthOrderAndEqualDepthsKeepCreationOrder) {
