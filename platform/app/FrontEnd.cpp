@@ -170,6 +170,11 @@ int runWindow(World& world, const FrontEndOptions& options) {
     }
     window.swap();
     if (world.app().quitRequested()) running = false;
+    // Vsync paces most displays; a frame-rate target set by the game caps the rest.
+    if (int fps = world.app().targetFrameRate(); fps > 0 && !fixedStep) {
+      double left = 1.0 / fps - (SDL_GetPerformanceCounter() - now) * tick;
+      if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
   }
   render.setBackend(nullptr);
   renderer.value().reset();
@@ -182,6 +187,8 @@ int runWindow(World& world, const FrontEndOptions& options) {
 
 void registerFrontEndTypes(TypeRegistry& types) {
   registerRenderTypes(types);
+  registerAudioTypes(types);
+  registerUiTypes(types);
 }
 
 }  // namespace motorua
