@@ -101,11 +101,13 @@ class SoloBike : public ::testing::Test {
   }
   World& world() { return *device->world; }
 
-  MotoController& spawn(Vec3 position = {0, 0.3f, 0}, float yaw = 0) {
-    auto made = device->manager->spawnTemplate(TemplateRef{"Moto"}, 0, position,
-                                               Quat::euler(0, yaw, 0), true);
+  /// A bike owned by this device; `pinned` makes its bodies kinematic before anything moves.
+  MotoController& spawn(Vec3 position = {0, 0.3f, 0}, Quat rotation = Quat::identity(),
+                        bool pinned = false) {
+    auto made = device->manager->spawnTemplate(TemplateRef{"Moto"}, 0, position, rotation, true);
     EXPECT_TRUE(made.ok()) << made.error();
     MotoController* m = made.value()->getComponent<MotoController>();
+    if (pinned) pin(*m);
     world().frame();  // start
     return *m;
   }
@@ -120,6 +122,18 @@ class SoloBike : public ::testing::Test {
       world().frame();
       if (stop && stop()) return;
     }
+  }
+  /// Runs frames until one more physics step has run; `before` runs before each frame.
+  void untilStep(const std::function<void()>& before = nullptr) {
+    std::uint64_t n = world().stepCount();
+    while (world().stepCount() == n) {
+      if (before) before();
+      world().frame();
+    }
+  }
+  /// Every rigid body of the bike becomes kinematic: it stays where the test puts it.
+  static void pin(MotoController& m) {
+    for (auto* rb : m.gameObject().getComponentsInChildren<Rigidbody>(true)) rb->setKinematic(true);
   }
   /// Full throttle (the joystick layout's +2) until the speed is reached; false on timeout.
   bool speedUpTo(MotoController& m, float speed, double maxSeconds = 10) {
