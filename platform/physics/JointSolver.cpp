@@ -14,10 +14,6 @@ namespace {
 btMatrix3x3 skew(const btVector3& r) {
   return btMatrix3x3(0, -r.z(), r.y(), r.z(), 0, -r.x(), -r.y(), r.x(), 0);
 }
-btMatrix3x3 outer(const btVector3& a, const btVector3& b) {
-  return btMatrix3x3(a.x() * b.x(), a.x() * b.y(), a.x() * b.z(), a.y() * b.x(), a.y() * b.y(),
-                     a.y() * b.z(), a.z() * b.x(), a.z() * b.y(), a.z() * b.z());
-}
 btMatrix3x3 scaled(const btMatrix3x3& m, btScalar s) {
   return btMatrix3x3(m[0] * s, m[1] * s, m[2] * s);
 }
@@ -28,12 +24,6 @@ btMatrix3x3 pointInverseMass(const btRigidBody& b, const btVector3& r) {
   btMatrix3x3 rx = skew(r);
   return plus(scaled(btMatrix3x3::getIdentity(), b.getInvMass()),
               scaled(rx * b.getInvInertiaTensorWorld() * rx, -1));
-}
-bool solve3(const btMatrix3x3& m, const btVector3& rhs, btVector3& out) {
-  btScalar det = m.determinant();
-  if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
-  out = m.inverse() * rhs;
-  return std::isfinite(out.x()) && std::isfinite(out.y()) && std::isfinite(out.z());
 }
 btVector3 rotationVector(btQuaternion q) {
   if (q.w() < 0) q = -q;
@@ -60,6 +50,13 @@ btMatrix3x3 jointBasis(Vec3 axis, Vec3 secondary) {
 Vec3 unscale(Vec3 v, Vec3 s) {
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+// Caps a spring (k) and damper (c) acting through inverse effective mass kn so that one
+// explicit step stays stable: k kn dt^2 <= 1 and c kn dt <= 1, as Bullet limits its springs.
+void stableGains(btScalar& k, btScalar& c, btScalar kn, btScalar dt) {
+  if (!(kn > 0)) return;
+  k = std::min(k, 1 / (kn * dt * dt));
+  c = std::min(c, 1 / (kn * dt));
 }
 bool driveActive(const JointDrive& d) {
   return d.positionSpring > 0 || d.positionDamper > 0;
@@ -188,10 +185,10 @@ void PhysicsImpl::applyJointLimits(JointData& j) {
   c.setOverrideNumSolverIterations(j.a ? std::max(j.a->owner->solverIterations(), 1) : -1);
 }
 
-void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
+void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   ConfigurableJoint& joint = *j.owner;
   if (!joint.isActiveAndEnabled()) return;
-  applyJointLimits(j);
+  if (!hardLimits) applyJointLimits(j);
   btRigidBody& A = *j.a->body;
   btRigidBody& B = j.b ? *j.b->body : anchor;
   if (A.getInvMass() == 0 && B.getInvMass() == 0) return;
@@ -200,7 +197,6 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
       j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
   btTransform WA = A.getWorldTransform() * fa;
   btTransform WB = B.getWorldTransform() * fb;
-  const btMatrix3x3 I = btMatrix3x3::getIdentity();
 
   // Linear drives and the soft linear limit, at the anchors.
   const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
@@ -212,7 +208,14 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
   }
   bool softLimit = anyLimited && joint.linearLimitSpring.spring > 0;
   bool hardLimit = anyLimited && !softLimit;
-  if (anyDrive || anyLimited) {
+  // Springs run before this step's forces are integrated, hard limits after.
+  if (hardLimits) {
+    anyDrive = softLimit = false;
+    if (!hardLimit) return;
+  } else {
+    hardLimit = false;
+  }
+  if (anyDrive || softLimit || hardLimit) {
     btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
     btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
     btMatrix3x3 K = plus(pointInverseMass(A, rA), pointInverseMass(B, rB));
@@ -221,35 +224,22 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
     if (anyDrive) {
       btVector3 e = WA.getOrigin() - WB.getOrigin() - axes * bt(joint.targetPosition);
       btVector3 v = relVel() - axes * bt(joint.targetVelocity);
-      btMatrix3x3 S(0, 0, 0, 0, 0, 0, 0, 0, 0), C(0, 0, 0, 0, 0, 0, 0, 0, 0);
+      btVector3 J(0, 0, 0);
       for (int i = 0; i < 3; ++i) {
         if (lin[i] == ConfigurableJointMotion::Locked || !driveActive(*drives[i])) continue;
         btVector3 n = axes.getColumn(i);
+        btScalar kn = n.dot(K * n);
         btScalar k = drives[i]->positionSpring, c = drives[i]->positionDamper;
-        if (drives[i]->useAcceleration) {
-          btScalar kn = n.dot(K * n);
-          if (kn > 0) k /= kn, c /= kn;
-        }
-        S = plus(S, scaled(outer(n, n), k));
-        C = plus(C, scaled(outer(n, n), c));
+        if (drives[i]->useAcceleration && kn > 0) k /= kn, c /= kn;
+        stableGains(k, c, kn, dt);
+        btScalar limit = drives[i]->maximumForce * dt;
+        J += n * std::clamp(-dt * (k * e.dot(n) + c * v.dot(n)), -limit, limit);
       }
-      btMatrix3x3 M = plus(I, scaled((plus(scaled(S, dt), C)) * K, dt));
-      btVector3 rhs = -(S * (e + v * dt) + C * v) * dt;
-      btVector3 J;
-      if (solve3(M, rhs, J)) {
-        btVector3 clamped(0, 0, 0);
-        for (int i = 0; i < 3; ++i) {
-          if (lin[i] == ConfigurableJointMotion::Locked || !driveActive(*drives[i])) continue;
-          btVector3 n = axes.getColumn(i);
-          btScalar limit = drives[i]->maximumForce * dt;
-          clamped += n * std::clamp(J.dot(n), -limit, limit);
-        }
-        A.applyImpulse(clamped, rA);
-        B.applyImpulse(-clamped, rB);
-        if (clamped.length2() > 0) A.activate(), B.activate();
-      }
+      A.applyImpulse(J, rA);
+      B.applyImpulse(-J, rB);
+      if (J.length2() > 0) A.activate(), B.activate();
     }
-    if (anyLimited) {
+    if (softLimit || hardLimit) {
       btVector3 e = WA.getOrigin() - WB.getOrigin();
       btVector3 d(0, 0, 0);
       for (int i = 0; i < 3; ++i)
@@ -276,11 +266,10 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
         }
       } else if (softLimit && dist > limit && dist > 1e-6f) {
         btVector3 n = d / dist;
-        btScalar x = dist - limit;
         btScalar vn = relVel().dot(n);
         btScalar k = joint.linearLimitSpring.spring, c = joint.linearLimitSpring.damper;
-        btScalar kn = n.dot(K * n);
-        btScalar jn = -dt * (k * (x + dt * vn) + c * vn) / (1 + dt * (dt * k + c) * kn);
+        stableGains(k, c, n.dot(K * n), dt);
+        btScalar jn = -dt * (k * (dist - limit) + c * vn);
         if (jn < 0) {
           A.applyImpulse(n * jn, rA);
           B.applyImpulse(-n * jn, rB);
@@ -290,6 +279,8 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
       }
     }
   }
+
+  if (hardLimits) return;
 
   // Rotation drives.
   bool slerp = joint.rotationDriveMode == RotationDriveMode::Slerp;
@@ -306,37 +297,27 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt) {
                 quatRotate(qB, bt(joint.targetAngularVelocity));
   btMatrix3x3 K = plus(A.getInvInertiaTensorWorld(), B.getInvInertiaTensorWorld());
   btVector3 x = WA.getBasis().getColumn(0);
-  btMatrix3x3 xx = outer(x, x);
-  btMatrix3x3 yz = plus(I, scaled(xx, -1));
-  auto gains = [&](const JointDrive& d, const btVector3& dir, btScalar& k, btScalar& c) {
-    k = d.positionSpring;
-    c = d.positionDamper;
-    if (d.useAcceleration) {
-      btScalar kn = dir.length2() > 1e-12f ? dir.normalized().dot(K * dir.normalized())
-                                           : (K[0][0] + K[1][1] + K[2][2]) / 3;
-      if (kn > 0) k /= kn, c /= kn;
-    }
+  // Per part (slerp: along the error; twist: about x; swing: the rest), spring and damper
+  // capped to what one step integrates stably.
+  auto part = [&](const JointDrive& d, const btVector3& err, const btVector3& vel) {
+    btVector3 dir = err.length2() > 1e-12f   ? err.normalized()
+                    : vel.length2() > 1e-12f ? vel.normalized()
+                                             : btVector3(0, 0, 0);
+    btScalar kn = dir.length2() > 0 ? dir.dot(K * dir) : 0;
+    btScalar k = d.positionSpring, c = d.positionDamper;
+    if (d.useAcceleration && kn > 0) k /= kn, c /= kn;
+    stableGains(k, c, kn, dt);
+    btVector3 j = (err * k - vel * c) * dt;
+    btScalar limit = d.maximumForce * dt;
+    if (j.length2() > limit * limit) j *= limit / j.length();
+    return j;
   };
-  btScalar kx, cx, kyz, cyz;
-  btVector3 dir = e.length2() > 1e-10f ? e : w;
-  gains(twist, slerp ? dir : x, kx, cx);
-  btVector3 swingDir = yz * dir;
-  gains(swing, slerp ? dir : swingDir, kyz, cyz);
-  btMatrix3x3 S = slerp ? scaled(I, kx) : plus(scaled(xx, kx), scaled(yz, kyz));
-  btMatrix3x3 C = slerp ? scaled(I, cx) : plus(scaled(xx, cx), scaled(yz, cyz));
-  btMatrix3x3 M = plus(I, scaled((plus(scaled(S, dt), C)) * K, dt));
-  btVector3 rhs = (S * (e - w * dt) - C * w) * dt;
   btVector3 J;
-  if (!solve3(M, rhs, J)) return;
   if (slerp) {
-    btScalar limit = twist.maximumForce * dt;
-    if (J.length2() > limit * limit) J *= limit / J.length();
+    J = part(twist, e, w);
   } else {
-    btVector3 jt = x * J.dot(x), js = J - jt;
-    btScalar lt = twist.maximumForce * dt, ls = swing.maximumForce * dt;
-    if (jt.length2() > lt * lt) jt *= lt / jt.length();
-    if (js.length2() > ls * ls) js *= ls / js.length();
-    J = jt + js;
+    btVector3 et = x * e.dot(x), wt = x * w.dot(x);
+    J = part(twist, et, wt) + part(swing, e - et, w - wt);
   }
   A.applyTorqueImpulse(J);
   B.applyTorqueImpulse(-J);

@@ -172,6 +172,9 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
   b->body->setUserIndex(kTagBody);
   b->body->setUserPointer(b.get());
   b->body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  // No gyroscopic torque: it would need the inertia of frozen axes (which we make zero), and
+  // spinning wheels are steered by game code, not by precession.
+  b->body->setFlags(0);
   btTransform p = poseOf(rb.transform());
   if (!finiteTransform(p)) {
     warn("'" + rb.gameObject().path() + "' has a non-finite pose; its body starts at the origin");
@@ -704,6 +707,10 @@ void PhysicsImpl::transformWritten(GameObject& root) {
 void PhysicsImpl::step() {
   sync();
   const float dt = float(world.fixedDeltaTime());
+  // Joint springs first: their dampers see the velocities the last solve left, not this
+  // step's gravity and forces, which contacts and locks will take out again.
+  for (auto& j : joints)
+    if (j->constraint) applyJointDrives(*j, dt, false);
   for (auto& bp : bodies) {
     BodyData& b = *bp;
     btRigidBody& body = *b.body;
@@ -726,7 +733,7 @@ void PhysicsImpl::step() {
     integrate(b, dt);
   }
   for (auto& j : joints)
-    if (j->constraint) applyJointDrives(*j, dt);
+    if (j->constraint) applyJointDrives(*j, dt, true);
   for (auto& bp : bodies) {
     BodyData& b = *bp;
     if (!b.kinematic) b.preVelocity = b.body->getLinearVelocity();

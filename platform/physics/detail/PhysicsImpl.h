@@ -196,7 +196,7 @@ struct PhysicsImpl {
   void buildJoint(JointData& j);
   void captureJoint(JointData& j, bool keepAnchors);
   void applyJointLimits(JointData& j);
-  void applyJointDrives(JointData& j, float dt);
+  void applyJointDrives(JointData& j, float dt, bool hardLimits);
   void refreshJointFrames(JointData& j);
 
   // Events.

@@ -79,6 +79,7 @@ TEST(PhysicsAllocations, TheStepAllocatesNothingOnceWarm) {
       body.addComponent<BoxCollider>().setSize({0.4f, 0.3f, 1.4f});
       auto& rb = body.addComponent<Rigidbody>();
       rb.setMass(150);
+      rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);  // no lean: it stays up
       for (float z : {-0.7f, 0.7f}) {
         GameObject& w = world.createObject("wheel", &body);
         w.transform().setLocalPosition({0, -0.25f, z});
@@ -101,6 +102,12 @@ TEST(PhysicsAllocations, TheStepAllocatesNothingOnceWarm) {
     world.runFrames(100);
     EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_EQ(gBulletAllocations.load() - bulletBefore, 0);
+    // And the assemblies stand on their sprung wheels.
+    for (GameObject* bike : world.roots()) {
+      if (bike->name() != "bike") continue;
+      EXPECT_NEAR(bike->transform().position().y, 0.6f, 0.1f);
+      for (auto* w : bike->transform().children()) EXPECT_NEAR(w->position().y, 0.32f, 0.03f);
+    }
   }
   btAlignedAllocSetCustom(std::malloc, std::free);
 }
