@@ -40,9 +40,10 @@ TEST_F(PhysicsTest, TwoHundredBodiesComeToRestInAPile) {
     EXPECT_LT(p.y, 15);
     EXPECT_LT(std::fabs(p.x), 3.1f);
     EXPECT_LT(std::fabs(p.z), 3.1f);
-    // At rest: asleep, or creeping at most (a ball wedged in the pile may still turn slowly).
+    // At rest: asleep, or creeping at most: centre and surface (0.4 m out) slower than
+    // 15 cm/s (a ball wedged in the pile may still turn slowly).
     if (rb->isSleeping() ||
-        (rb->velocity().length() < 0.15f && rb->angularVelocity().length() < 0.3f))
+        (rb->velocity().length() < 0.15f && rb->angularVelocity().length() * 0.4f < 0.15f))
       ++resting;
     meanSpeed += rb->velocity().length() / 200;
   }
