@@ -1,0 +1,180 @@
+// A host and a client, each with a bike: what every device sees of the other's bike, the
+// remote copy that only shows, the name plate, chat, suspension, and the local-player handle.
+
+#include <cmath>
+
+#include "bike/tests/BikeTestKit.h"
+
+namespace motorua::test {
+namespace {
+
+class TwoBikes : public HostAndClient {
+ protected:
+  MotoController* hostBike = nullptr;    // on the host: its own
+  MotoController* clientBike = nullptr;  // on the client: its own
+  MotoController* hostBikeOnClient = nullptr;
+  MotoController* clientBikeOnHost = nullptr;
+
+  void SetUp() override {
+    HostAndClient::SetUp();
+    host->world->prefs().setString("playername", "Ana");
+    client->world->prefs().setString("playername", "Bruno");
+    hostBike = &spawnFor(0, {0, 0.3f, -100});
+    spawnFor(1, {10, 0.3f, -100});
+    ASSERT_TRUE(pumpUntil([&] {
+      hostBikeOnClient = client->bikeOwnedBy(0);
+      clientBike = client->bikeOwnedBy(1);
+      clientBikeOnHost = host->bikeOwnedBy(1);
+      return hostBikeOnClient && clientBike && clientBikeOnHost && hostBikeOnClient->started() &&
+             clientBike->started();
+    }));
+    pump(30);
+  }
+  /// Both owners write their input every frame, as the driving controls do.
+  void rideBoth(int frames, float hostAccel, float clientAccel, float lean = 0) {
+    for (int i = 0; i < frames; ++i) {
+      setInput(*hostBike, hostAccel, 0, lean);
+      setInput(*clientBike, clientAccel, 0, -lean);
+      pump();
+    }
+  }
+};
+
+TEST_F(TwoBikes, EachDeviceSeesTheOthersInputSpeedAndName) {
+  rideBoth(120, 2, 1, 0.5f);
+  pump(12);
+  EXPECT_FLOAT_EQ(hostBikeOnClient->rawCustomAccelerationAxis.value(), 2);
+  EXPECT_FLOAT_EQ(hostBikeOnClient->customLeanAxis.value(), 0.5f);
+  EXPECT_FLOAT_EQ(clientBikeOnHost->rawCustomAccelerationAxis.value(), 1);
+  EXPECT_FLOAT_EQ(clientBikeOnHost->customLeanAxis.value(), -0.5f);
+  // The pick-up speed is published by each owner from its own speed.
+  EXPECT_GT(hostBike->pickUpSpeed.value(), 0.5f);
+  EXPECT_FLOAT_EQ(hostBikeOnClient->pickUpSpeed.value(), hostBike->pickUpSpeed.value());
+  EXPECT_FLOAT_EQ(clientBikeOnHost->pickUpSpeed.value(), clientBike->pickUpSpeed.value());
+  EXPECT_EQ(hostBikeOnClient->playerName.value().str(), "Ana");
+  EXPECT_EQ(clientBikeOnHost->playerName.value().str(), "Bruno");
+}
+
+TEST_F(TwoBikes, TheRemoteCopyFollowsTheOwnerAndSimulatesNothing) {
+  float gearBefore = float(hostBikeOnClient->engineSettings.currentGear);
+  Vec3 riderRest = hostBikeOnClient->riderOriginalLocalPos;
+  bool copyWheelie = false, copySpin = false, copyShifted = false;
+  for (int i = 0; i < 180; ++i) {
+    setInput(*hostBike, 2, 0, 0, i > 90);  // throttle, then a wheelie
+    pump();
+    copyWheelie = copyWheelie || hostBikeOnClient->isOnWheelie;
+    copySpin = copySpin || hostBikeOnClient->deltaAngularVelocity != 0;
+    copyShifted = copyShifted || hostBikeOnClient->changeGear;
+  }
+  pump(12);
+  EXPECT_GT(hostBike->GetSpeed(), 5);
+  EXPECT_TRUE(hostBike->isOnWheelie || hostBike->manterGrau) << "the owner did a wheelie";
+  EXPECT_LT(distance(hostBikeOnClient->transform().position(), hostBike->transform().position()),
+            1.0f)
+      << "transform sync moves the copy";
+  EXPECT_FALSE(copyWheelie);
+  EXPECT_FALSE(copySpin) << "no wheel spin rate of its own";
+  EXPECT_FALSE(copyShifted);
+  EXPECT_FLOAT_EQ(float(hostBikeOnClient->engineSettings.currentGear), gearBefore);
+  EXPECT_EQ(hostBikeOnClient->wheelieTargetPos, riderRest);
+  EXPECT_EQ(hostBikeOnClient->riderTransform->localPosition(), riderRest);
+  // Nothing it writes is accepted.
+  EXPECT_FALSE(hostBikeOnClient->rawCustomAccelerationAxis.set(-2).ok());
+  EXPECT_FLOAT_EQ(hostBikeOnClient->rawCustomAccelerationAxis.value(), 2);
+}
+
+TEST_F(TwoBikes, OnlyOtherPlayersBikesCarryANamePlate) {
+  auto plateOf = [](MotoController* m) { return m->NamePlate.get(); };
+  EXPECT_EQ(plateOf(hostBike), nullptr);
+  EXPECT_EQ(plateOf(clientBike), nullptr);
+  ASSERT_NE(plateOf(hostBikeOnClient), nullptr);
+  ASSERT_NE(plateOf(clientBikeOnHost), nullptr);
+  EXPECT_EQ(plateOf(hostBikeOnClient)->parent(), &hostBikeOnClient->gameObject());
+  auto label = [](MotoController* m) {
+    return m->NamePlate->child(0).child(0).getComponent<Text>()->text;
+  };
+  EXPECT_EQ(label(hostBikeOnClient), "Ana");
+  EXPECT_EQ(label(clientBikeOnHost), "Bruno");
+  // A later name change shows within a physics step of its arrival.
+  (void)hostBike->playerName.set(FixedString32("Ana Maria"));
+  ASSERT_TRUE(pumpUntil([&] { return label(hostBikeOnClient) == "Ana Maria"; }, 60));
+}
+
+TEST_F(TwoBikes, ChatLinesOfTwoBytesOrMoreOnEveryDevice) {
+  struct Case {
+    const char* text;
+    bool line;
+  };
+  const Case cases[] = {{"", false}, {"a", false}, {"é", true}, {"oi", true}, {"oi", false}};
+  for (const Case& c : cases) {
+    host->chat->lines.clear();
+    client->chat->lines.clear();
+    (void)hostBike->message.set(FixedString512(c.text));
+    pump(12);
+    std::vector<std::string> want;
+    if (c.line) want.push_back(std::string("Ana: ") + c.text);
+    EXPECT_EQ(host->chat->lines, want) << "\"" << c.text << "\" on the sender";
+    EXPECT_EQ(client->chat->lines, want) << "\"" << c.text << "\" on the other device";
+  }
+}
+
+TEST_F(TwoBikes, SuspensionIsPublishedAtTheTickAndPosedOnTheCopy) {
+  auto* owner = hostBike->gameObject().getComponent<MotoSuspensionManager>();
+  auto* copy = hostBikeOnClient->gameObject().getComponent<MotoSuspensionManager>();
+  rideBoth(90, 2, 0);
+  pump(12);
+  // The owner's physics moves the fork and swing arm; the tick publishes how far.
+  float elevation =
+      distance(owner->fSuspension->transform().localPosition(), owner->fSuspensionInitialPos);
+  EXPECT_GT(owner->fSuspensionElevation.value(), 0.001f) << "the bike sits on its springs";
+  EXPECT_NEAR(owner->fSuspensionElevation.value(), elevation, 0.01f);
+  EXPECT_GT(owner->rSuspensionAngle.value(), 0.1f);
+  // The copy shows the fork along its direction and the arm turned by the published angle.
+  EXPECT_FLOAT_EQ(copy->fSuspensionElevation.value(), owner->fSuspensionElevation.value());
+  Vec3 fork = copy->fSuspension->transform().localPosition();
+  Vec3 expected =
+      copy->fSuspensionInitialPos + copy->fSuspensionDirection * copy->fSuspensionElevation.value();
+  EXPECT_LT(distance(fork, expected), 1e-5f);
+  Quat arm = copy->rSuspension->transform().localRotation();
+  EXPECT_LT(angle(arm, copy->rSuspensionAngleInitialRot *
+                           Quat::euler(copy->rSuspensionAngle.value(), 0, 0)),
+            0.01f);
+}
+
+TEST_F(TwoBikes, ValuesThatAreNotFiniteAreIgnoredByTheOtherDevice) {
+  auto* owner = hostBike->gameObject().getComponent<MotoSuspensionManager>();
+  auto* copy = hostBikeOnClient->gameObject().getComponent<MotoSuspensionManager>();
+  rideBoth(60, 2, 0, 0.5f);
+  pump(12);
+  Vec3 fork = copy->fSuspension->transform().localPosition();
+  float lean = hostBikeOnClient->shownLean();
+  ASSERT_FLOAT_EQ(lean, 0.5f);
+  owner->t.reset();  // the owner stops publishing its real pose
+  (void)owner->fSuspensionElevation.set(NAN);
+  (void)owner->rSuspensionAngle.set(INFINITY);
+  (void)hostBike->customLeanAxis.set(NAN);
+  (void)hostBike->pickUpSpeed.set(INFINITY);
+  pump(20);
+  EXPECT_TRUE(copy->fSuspension->transform().localPosition().isFinite());
+  EXPECT_TRUE(copy->rSuspension->transform().localRotation().isFinite());
+  EXPECT_LT(distance(copy->fSuspension->transform().localPosition(), fork), 1e-4f);
+  EXPECT_FLOAT_EQ(hostBikeOnClient->shownLean(), lean);
+  EXPECT_TRUE(std::isfinite(hostBikeOnClient->shownPickUpSpeed()));
+}
+
+TEST_F(TwoBikes, TheLocalPlayerHandleIsEachDevicesOwnBikeAndGoesWithIt) {
+  EXPECT_EQ(MotoController::Owner(*host->world).get(), hostBike);
+  EXPECT_EQ(MotoController::Owner(*client->world).get(), clientBike);
+  // The passenger is local to the device that shows it.
+  hostBike->AtivarCarona();
+  pump(12);
+  EXPECT_TRUE(hostBike->Carona->activeSelf());
+  EXPECT_FALSE(hostBikeOnClient->Carona->activeSelf());
+  // The client's bike leaves: its handle reads unset, on the client and nowhere else.
+  ASSERT_TRUE(clientBikeOnHost->networkObject()->despawn().ok());
+  ASSERT_TRUE(pumpUntil([&] { return !MotoController::Owner(*client->world); }));
+  EXPECT_EQ(MotoController::Owner(*host->world).get(), hostBike);
+}
+
+}  // namespace
+}  // namespace motorua::test
