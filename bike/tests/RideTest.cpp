@@ -124,20 +124,31 @@ TEST_F(Ride, NoBalanceLockInManualMode) {
   EXPECT_FALSE(locked);
 }
 
-TEST_F(Ride, StoppieUnderBrakeAtTenMetresPerSecond) {
-  MotoController& m = spawn({40, 0.3f, -120});
-  ASSERT_TRUE(speedUpTo(m, 10));
-  double t0 = world().time();
-  double onStoppie = -1;
-  bool yawOnlyFrozen = false;
-  ride(m, 1.5, -2, 0, 0, false, true, [&] {
-    if (m.isOnStoppie && onStoppie < 0) onStoppie = world().time() - t0;
-    yawOnlyFrozen = yawOnlyFrozen || m.rb->constraints() == RigidbodyConstraints::FreezeRotationY;
-    return false;
-  });
-  ASSERT_GE(onStoppie, 0);
-  EXPECT_LE(onStoppie, 1.5);
-  EXPECT_TRUE(yawOnlyFrozen) << "on a stoppie with the rear wheel spinning, yaw is frozen";
+TEST_F(Ride, StoppieUnderBrakeNeedsItsInputAndAFastRearWheel) {
+  struct Case {
+    float speed;   // m/s when the brake goes on
+    bool input;    // stoppie requested
+    bool stoppie;  // on a stoppie within 1.5 s
+  };
+  // At 6 m/s the rear wheel turns at about 20 rad/s, short of the 30 a stoppie needs.
+  const Case cases[] = {{10, true, true}, {10, false, false}, {6, true, false}};
+  float x = 0;
+  for (const Case& c : cases) {
+    MotoController& m = spawn({x += 40, 0.3f, -120});
+    ASSERT_TRUE(speedUpTo(m, c.speed));
+    double t0 = world().time();
+    double onStoppie = -1;
+    bool yawOnlyFrozen = false;
+    ride(m, 1.5, -2, 0, 0, false, c.input, [&] {
+      if (m.isOnStoppie && onStoppie < 0) onStoppie = world().time() - t0;
+      yawOnlyFrozen = yawOnlyFrozen || m.rb->constraints() == RigidbodyConstraints::FreezeRotationY;
+      return false;
+    });
+    EXPECT_EQ(onStoppie >= 0, c.stoppie) << "at " << c.speed << " m/s, input " << c.input;
+    // On a stoppie with the rear wheel spinning, yaw alone is frozen.
+    EXPECT_EQ(yawOnlyFrozen, c.stoppie) << "at " << c.speed << " m/s, input " << c.input;
+    world().destroy(m.gameObject());
+  }
 }
 
 TEST_F(Ride, OverTheRampAirborneAndALandingWithoutTunnelling) {
