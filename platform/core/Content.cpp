@@ -1,6 +1,8 @@
 #include "platform/core/Content.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -165,13 +167,10 @@ class JsonReader : public Reflector {
     }
   }
   void value(std::string_view n, float& v) override {
-    if (auto* j = take(n))
-      j->is_number() ? void(v = j->get<float>()) : fail(n, "expected a number");
+    double d = v;
+    if (number(n, d)) v = float(d);
   }
-  void value(std::string_view n, double& v) override {
-    if (auto* j = take(n))
-      j->is_number() ? void(v = j->get<double>()) : fail(n, "expected a number");
-  }
+  void value(std::string_view n, double& v) override { number(n, v); }
   void value(std::string_view n, std::string& v) override {
     if (auto* j = take(n))
       j->is_string() ? void(v = j->get<std::string>()) : fail(n, "expected a text");
@@ -257,6 +256,20 @@ class JsonReader : public Reflector {
   void endArray() override { stack_.pop_back(); }
 
  private:
+  // JSON has no infinity; content writes "Infinity" or "-Infinity" for unlimited values.
+  bool number(std::string_view n, double& v) {
+    const json* j = take(n);
+    if (!j) return false;
+    if (j->is_number()) return v = j->get<double>(), true;
+    if (j->is_string()) {
+      const std::string& s = j->get_ref<const std::string&>();
+      if (s == "Infinity") return v = std::numeric_limits<double>::infinity(), true;
+      if (s == "-Infinity") return v = -std::numeric_limits<double>::infinity(), true;
+    }
+    fail(n, "expected a number");
+    return false;
+  }
+
   struct Frame {
     const json* node;
     std::string prefix;
@@ -309,8 +322,8 @@ class JsonWriter : public Reflector {
 
   void value(std::string_view n, bool& v) override { put(n, v); }
   void value(std::string_view n, int& v) override { put(n, v); }
-  void value(std::string_view n, float& v) override { put(n, v); }
-  void value(std::string_view n, double& v) override { put(n, v); }
+  void value(std::string_view n, float& v) override { put(n, number(v)); }
+  void value(std::string_view n, double& v) override { put(n, number(v)); }
   void value(std::string_view n, std::string& v) override { put(n, v); }
   void value(std::string_view n, Vec2& v) override { put(n, json{v.x, v.y}); }
   void value(std::string_view n, Vec3& v) override { put(n, json{v.x, v.y, v.z}); }
@@ -341,6 +354,10 @@ class JsonWriter : public Reflector {
   void endArray() override { pop(); }
 
  private:
+  static json number(double v) {
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    return v;
+  }
   void put(std::string_view n, json v) {
     json& top = stack_.back();
     if (top.is_array())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Content.h"
 #include "platform/core/tests/TestWorld.h"
 #include "platform/math/Curve.h"
@@ -98,13 +100,15 @@ TEST_F(ContentFixture, FieldsOfEveryKindLoadAndReadBack) {
   auto made = w->content().instantiateText(R"({"name": "T", "children": [{"name": "Pivot"}],
     "components": [{"type": "Tuned", "offset": [1, 2, 3], "tint": "#FF000080", "spawn": "Pair",
       "pivot": "Pivot",
-      "tuning": {"torque": 12.5, "gears": 5, "ratios": [3, 2, 1],
+      "tuning": {"torque": "Infinity", "gears": 5, "ratios": [3, 2, 1],
                  "curve": {"keys": [[0, 0, 0, 0], [1, 10, 0, 0]], "postWrap": "clamp"}}}]})",
                                            "inline", nullptr, errors);
   ASSERT_TRUE(errors.empty()) << errors.front().describe();
   ASSERT_EQ(made.size(), 1u);
   auto* t = made[0]->getComponent<Tuned>();
   EXPECT_EQ(t->tuning.gears, 5);
+  EXPECT_TRUE(std::isinf(t->tuning.torque) && t->tuning.torque > 0);
+  EXPECT_EQ(w->content().readField(*t, "tuning.torque").value(), "\"Infinity\"");
   EXPECT_EQ(t->tuning.ratios, (std::vector<float>{3, 2, 1}));
   EXPECT_FLOAT_EQ(t->tuning.curve.evaluate(0.5f), 5.0f);
   EXPECT_EQ(t->offset, (Vec3{1, 2, 3}));
@@ -141,6 +145,8 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
       {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"curve": [[0]]}}]})", "A",
        "Tuned.tuning.curve", "a key is"},
       {R"({"name": "A", "position": "up"})", "A", "position", "expected an array"},
+      {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"torque": "lots"}}]})", "A",
+       "Tuned.tuning.torque", "expected a number"},
       {R"({"name": "A", "template": "../secrets"})", "A", "template", "not a template id"},
   };
   for (const Case& c : cases) {
