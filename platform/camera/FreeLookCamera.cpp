@@ -34,6 +34,7 @@ Orbit FreeLookCamera::orbitAt() const {
 
 void FreeLookCamera::place() {
   Transform& target = *follow;
+  yAxis = clamp01(yAxis);
   Orbit o = orbitAt();
   Vec3 position = target.position() + Quat::euler(0, xAxis, 0) * Vec3{0, o.height, -o.radius};
   Vec3 aim = (lookAt ? lookAt->position() : target.position()) - position;

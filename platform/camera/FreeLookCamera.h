@@ -50,7 +50,7 @@ class FreeLookCamera : public Component {
 
   /// The orbit's height and radius at the current vertical axis value.
   Orbit orbitAt() const;
-  /// Where the camera sits and how it is turned now (its own transform is set to it).
+  /// Sets its own transform to where it sits and how it is turned now.
   void place();
   bool isLive() const { return isActiveAndEnabled(); }
 

@@ -1,0 +1,9 @@
+#include "controls/GetOnlyPosition.h"
+
+namespace motorua {
+
+void GetOnlyPosition::onFrame() {
+  transform().setPosition(parent->transform().position());
+}
+
+}  // namespace motorua
