@@ -1,13 +1,15 @@
 #pragma once
-// Fixtures for the rider tests: the real content with one more template, a bike that carries a
-// crash state ("RiderBike": the default bike plus the crash flag the rider reads), devices that
-// host or join a session over loopback, and handles on the rider's parts.
+// Fixtures for the rider tests: the real content, with the default bike carrying the crash flag
+// the rider reads, devices that host or join a session over loopback, and handles on the
+// rider's parts.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -27,19 +29,31 @@ namespace motorua::test {
 /// The crash state as the rider sees it; the crash detection itself is not part of these tests.
 class TestCrashState : public CrashState {};
 
-/// The game's content, linked into a temporary root, plus the "RiderBike" template.
+/// The game's content, linked into a temporary root, where the default bike carries a crash state.
 struct RiderContent {
   ContentDir dir;
   RiderContent() {
     namespace fs = std::filesystem;
     fs::path real = MOTORUA_CONTENT_DIR;
-    for (auto& e : fs::directory_iterator(real))
-      if (e.path().filename() != "templates")
-        fs::create_directory_symlink(e.path(), dir.root / e.path().filename());
-    for (auto& e : fs::directory_iterator(real / "templates"))
-      fs::create_symlink(e.path(), dir.root / "templates" / e.path().filename());
-    dir.write("templates/RiderBike.json",
-              R"({"template": "Moto", "components": [{"type": "MotoStatus"}]})");
+    // The temporary root has its own scenes/ and templates/; their files are linked one by one.
+    for (auto& e : fs::directory_iterator(real)) {
+      fs::path name = e.path().filename();
+      if (!fs::exists(dir.root / name)) {
+        fs::create_symlink(e.path(), dir.root / name);
+        continue;
+      }
+      for (auto& f : fs::directory_iterator(e.path()))
+        fs::create_symlink(f.path(), dir.root / name / f.path().filename());
+    }
+    // The default bike with the crash state added to its root's components.
+    std::ifstream in(real / "templates" / "Moto.json");
+    std::string moto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string list = "\"components\": [";
+    size_t at = moto.find(list);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) moto.insert(at + list.size(), R"({"type": "MotoStatus"}, )");
+    fs::remove(dir.root / "templates" / "Moto.json");
+    dir.write("templates/Moto.json", moto);
   }
 };
 
@@ -123,7 +137,7 @@ class RiderSession : public ::testing::Test {
     ASSERT_TRUE(c.ok()) << c.error();
     ASSERT_TRUE(pumpUntil([&] { return client->manager->isConnectedClient(); }));
   }
-  GameObject& spawn(const char* templ = "RiderBike", Vec3 at = {0, 0.3f, 0}) {
+  GameObject& spawn(const char* templ = "Moto", Vec3 at = {0, 0.3f, 0}) {
     auto made = host->manager->spawnTemplate(TemplateRef{templ}, 0, at, Quat::identity(), true);
     EXPECT_TRUE(made.ok()) << made.error();
     bike = made.value();
