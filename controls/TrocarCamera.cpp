@@ -22,7 +22,7 @@ void TrocarCamera::onCreate() {
 // The local bike's handle is set when its controller starts, so it is read here and again in
 // any frame that still finds it unset, never at creation.
 void TrocarCamera::onStart() {
-  mt = MotoController::Owner(world());
+  if (Ref<MotoController> owner = MotoController::Owner(world())) mt = owner;
 }
 
 void TrocarCamera::SwitchCamera() {
