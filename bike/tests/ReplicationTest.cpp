@@ -139,6 +139,14 @@ TEST_F(TwoBikes, SuspensionIsPublishedAtTheTickAndPosedOnTheCopy) {
   EXPECT_LT(angle(arm, copy->rSuspensionAngleInitialRot *
                            Quat::euler(copy->rSuspensionAngle.value(), 0, 0)),
             0.01f);
+  // And the other way round: the host sees the client's suspension.
+  auto* clientOwner = clientBike->gameObject().getComponent<MotoSuspensionManager>();
+  auto* clientCopy = clientBikeOnHost->gameObject().getComponent<MotoSuspensionManager>();
+  EXPECT_GT(clientOwner->fSuspensionElevation.value(), 0.001f);
+  EXPECT_NEAR(clientCopy->fSuspensionElevation.value(), clientOwner->fSuspensionElevation.value(),
+              1e-3)
+      << "within a tick of settling";
+  EXPECT_NEAR(clientCopy->rSuspensionAngle.value(), clientOwner->rSuspensionAngle.value(), 0.05f);
 }
 
 TEST_F(TwoBikes, ValuesThatAreNotFiniteAreIgnoredByTheOtherDevice) {
