@@ -191,6 +191,65 @@ TEST_F(Gearbox, ManualFirstGearPushesOnlyBelowItsSpeedCap) {
   EXPECT_LT(m.GetSpeed(), before - 0.5f);
 }
 
+/// Backward speed along the bike (m/s, positive when reversing).
+float backward(const MotoController& m) {
+  return -m.transform().inverseTransformDirection(m.rb->velocity()).z;
+}
+
+TEST_F(Gearbox, BelowTheReversingSpeedTheBrakeAlsoPushesBackwards) {
+  MotoController& m = spawn({0, 0.3f, -100});
+  ride(m, 0.5, 0);
+  ASSERT_FLOAT_EQ(m.engineSettings.reversingSpeed, 3);
+  // Held from rest, the brake reverses the bike: pushed by brake and reverse push together up
+  // to 3 m/s, by the brake alone up to 5 m/s, and by neither once reversing faster than that.
+  struct Window {
+    float from, to;
+    double t0 = -1, t1 = -1;
+  };
+  Window both{0.5f, 2.5f}, brakeOnly{3.5f, 4.5f};
+  float top = 0;
+  ride(m, 4, -2, 0, 0, false, false, [&] {
+    float v = backward(m);
+    for (Window* w : {&both, &brakeOnly}) {
+      if (w->t0 < 0 && v >= w->from) w->t0 = world().time();
+      if (w->t1 < 0 && v >= w->to) w->t1 = world().time();
+    }
+    top = std::max(top, v);
+    return false;
+  });
+  ASSERT_GT(both.t1, both.t0);
+  ASSERT_GT(brakeOnly.t1, brakeOnly.t0);
+  double aBoth = (both.to - both.from) / (both.t1 - both.t0);
+  double aBrake = (brakeOnly.to - brakeOnly.from) / (brakeOnly.t1 - brakeOnly.t0);
+  EXPECT_NEAR(aBoth / aBrake, 2.5 / 2.0, 0.12) << "push 0.5 and brake 2 times the curve";
+  EXPECT_GT(top, 5);
+  EXPECT_LT(top, 5.6f) << "the brake lets go once the bike reverses faster than 5 m/s";
+}
+
+TEST_F(Gearbox, ReversingFasterThanFiveOnlyTheReversePushRemains) {
+  MotoController& m = spawn({0, 0.3f, -100});
+  m.engineSettings.reversingSpeed = 10;
+  ride(m, 0.5, 0);
+  float top = 0;
+  ride(m, 4, -2, 0, 0, false, false, [&] {
+    top = std::max(top, backward(m));
+    return false;
+  });
+  EXPECT_GT(top, 6.5f) << "the push alone keeps the bike speeding up backwards";
+  EXPECT_TRUE(m.isReversing);
+}
+
+TEST_F(Gearbox, InTheAirNeitherDriveNorBrakeNorReversePush) {
+  float x = -20;
+  for (float accel : {2.0f, -2.0f}) {
+    MotoController& m = spawn({x += 10, 4, -100});
+    ride(m, 0.4, accel);
+    ASSERT_TRUE(m.isAirborne);
+    Vec3 v = m.rb->velocity();
+    EXPECT_LT(std::hypot(v.x, v.z), 0.3f) << "accel " << accel;
+  }
+}
+
 TEST_F(Gearbox, SpeedometerShowsTheSpeedInKilometresPerHour) {
   MotoController& m = spawn({0, 0.3f, -100});
   GameObject& label = world().createObject("Painel");
