@@ -68,6 +68,10 @@ TEST_F(RiderAnim, TheLeftFootGoesOnThePegAbove5MetresPerSecondOrOnAWheelie) {
     EXPECT_NEAR(mac().leftFootIdle->weight(), ground + (1 - target - ground) * 10 * dt, 1e-5f);
     host->world->runFrames(60);
     EXPECT_NEAR(mac().leftFoot->weight(), target, 1e-3f) << "speed " << c.speed;
+    // The blended weights put the foot itself on the peg or on the ground.
+    Transform& foot = *mac().leftFoot->data.tip;
+    Transform& at = c.peg ? *mac().leftFoot->data.target : *mac().leftFootIdle->data.target;
+    EXPECT_LT(distance(foot.position(), at.position()), 0.02f) << "speed " << c.speed;
   }
   // A remote copy knows no wheelie: only the replicated speed decides its foot.
   pin->forwardSpeed = 3;
