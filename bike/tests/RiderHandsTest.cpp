@@ -24,12 +24,9 @@ struct CounterSteer : RiderSession {
     chestOrig = parts->chestTarget().localRotation();
     headOrig = parts->headTarget().localRotation();
   }
-  void addLean(bool withTargets = true) {
+  // A second one, without targets.
+  void addLean() {
     auto c = std::make_shared<RiderCounterSteerLean>();
-    if (withTargets) {
-      c->chestIKTarget = &parts->chestTarget();
-      c->headIKTarget = &parts->headTarget();
-    }
     lean = c.get();
     bike->attach(std::move(c));
   }
@@ -40,7 +37,8 @@ struct CounterSteer : RiderSession {
 };
 
 TEST_F(CounterSteer, OnAWheelieTheChestAndHeadTurnAgainstTheSteeringAndComeBackAfter) {
-  addLean();
+  lean = bike->getComponent<RiderCounterSteerLean>();
+  ASSERT_TRUE(lean && lean->enabled()) << "placed on the bike root with its targets";
   struct Case {
     bool wheelie;
     float steer;
@@ -72,7 +70,8 @@ TEST_F(CounterSteer, OnAWheelieTheChestAndHeadTurnAgainstTheSteeringAndComeBackA
 }
 
 TEST_F(CounterSteer, WithoutItsTargetsItSaysSoOnceAndStaysOff) {
-  addLean(false);
+  bike->getComponent<RiderCounterSteerLean>()->setEnabled(false);
+  addLean();
   steer(true, -1);
   host->world->runFrames(10);
   EXPECT_EQ(host->world->log().count("RiderCounterSteerLean: arraste os IK targets no inspector."),

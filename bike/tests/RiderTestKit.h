@@ -29,7 +29,8 @@ namespace motorua::test {
 /// The crash state as the rider sees it; the crash detection itself is not part of these tests.
 class TestCrashState : public CrashState {};
 
-/// The game's content, linked into a temporary root, where the default bike carries a crash state.
+/// The game's content, linked into a temporary root, where the default bike's root also carries
+/// the crash state and the rider's counter-steer lean.
 struct RiderContent {
   ContentDir dir;
   RiderContent() {
@@ -45,13 +46,16 @@ struct RiderContent {
       for (auto& f : fs::directory_iterator(e.path()))
         fs::create_symlink(f.path(), dir.root / name / f.path().filename());
     }
-    // The default bike with the crash state added to its root's components.
+    // The default bike with the crash state and the counter-steer lean on its root.
     std::ifstream in(real / "templates" / "Moto.json");
     std::string moto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string list = "\"components\": [";
     size_t at = moto.find(list);
     EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) moto.insert(at + list.size(), R"({"type": "MotoStatus"}, )");
+    if (at != std::string::npos)
+      moto.insert(at + list.size(), R"({"type": "MotoStatus"},
+      {"type": "RiderCounterSteerLean", "chestIKTarget": "Rider/Rig/Targets/ChestTarget",
+       "headIKTarget": "Rider/Rig/Targets/HeadTarget"}, )");
     fs::remove(dir.root / "templates" / "Moto.json");
     dir.write("templates/Moto.json", moto);
   }
