@@ -191,5 +191,20 @@ TEST_F(RiderPose, ARemoteCopyPosesOnlyWithinWhatABikeCanShow) {
   EXPECT_LE(c.length(), ik().chestOffset.length() + 0.35f + 1 + 0.05f + 1e-4f);
 }
 
+TEST(RiderPoseParts, WithoutItsBikeAndConstraintsTheHandlerSaysSoOnceAndLeavesTheRiderAlone) {
+  World w;
+  GameObject& bike = w.createObject("Bike");
+  GameObject& rider = w.createObject("Rider", &bike);
+  rider.transform().setLocalPosition({0, 0.7f, -0.15f});
+  MotoProceduralIKHandler& ik = rider.addComponent<MotoProceduralIKHandler>();
+  ik.rotationOffset = {20, 0, 0};
+  ik.MaxMin = {0.25f, 0.15f};
+  w.runFrames(10);
+  EXPECT_EQ(w.log().count("the rider is not posed"), 1u);
+  EXPECT_TRUE(w.log().contains("chest constraint target", LogLevel::Error));
+  EXPECT_EQ(rider.transform().localRotation(), Quat::identity());
+  EXPECT_EQ(rider.transform().localPosition(), (Vec3{0, 0.7f, -0.15f}));
+}
+
 }  // namespace
 }  // namespace motorua::test
