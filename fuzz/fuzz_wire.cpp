@@ -20,6 +20,16 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// A decoded position is exact in either form (fixed-point steps are floats), so it survives
+// being encoded again bit for bit.
+void checkSamples(const Message& a, const Message& b) {
+  check(b.samples.size() == a.samples.size());
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    check(b.samples[i].netId == a.samples[i].netId && b.samples[i].seq == a.samples[i].seq &&
+          std::memcmp(&b.samples[i].position, &a.samples[i].position,
+                      sizeof(a.samples[i].position)) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,13 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decode({data, size}, m)) return 0;
   w.clear();
   switch (m.type) {
-    case MsgType::Vars: {
+    case MsgType::Vars:
+    case MsgType::Update: {
       VarsBuilder b;
       b.begin();
       for (auto& e : m.entries)
         b.entry(e.netId, e.behaviour, e.var, e.value.kind).value(e.value.kind, e.value);
-      b.finish(w);
+      b.finish(w, m.samples);
       check(decode(w.bytes(), again) == nullptr);
+      check(again.type == m.type);
+      checkSamples(m, again);
       check(again.entries.size() == m.entries.size());
       for (std::size_t i = 0; i < m.entries.size(); ++i) {
         check(again.entries[i].netId == m.entries[i].netId);
@@ -61,11 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case MsgType::Transforms:
       encodeTransforms(w, m.samples);
       check(decode(w.bytes(), again) == nullptr);
-      check(again.samples.size() == m.samples.size());
-      for (std::size_t i = 0; i < m.samples.size(); ++i)
-        check(again.samples[i].netId == m.samples[i].netId &&
-              std::memcmp(&again.samples[i].position, &m.samples[i].position,
-                          sizeof(m.samples[i].position)) == 0);
+      checkSamples(m, again);
       break;
     default:
       break;

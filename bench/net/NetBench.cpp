@@ -1,6 +1,6 @@
 // What one riding bike costs: bytes per second up from its owner and down to each remote copy
 // (transform plus five replicated floats changing every tick), and the encode plus decode time
-// of the per-tick messages.
+// of the per-tick messages (a pose alone, values alone, and both in one update).
 
 #include <benchmark/benchmark.h>
 
@@ -105,9 +105,10 @@ void BM_TransformMessageEncodeDecode(benchmark::State& state) {
   wire::Writer w;
   wire::Message m;
   wire::TransformSample s{7, {12.5f, 0.3f, -40.f}, Quat::euler(3, 120, 10)};
+  int n = 0;
   for (auto _ : state) {
     w.clear();
-    s.position.x += 0.01f;
+    s.position.x = 12.5f + 0.01f * float(++n % 1000);  // a bike stays on its track
     wire::encodeTransforms(w, std::span(&s, 1));
     const char* err = wire::decode(w.bytes(), m);
     benchmark::DoNotOptimize(err);
@@ -135,6 +136,30 @@ void BM_VarsMessageEncodeDecode(benchmark::State& state) {
   state.counters["bytes"] = double(w.size());
 }
 BENCHMARK(BM_VarsMessageEncodeDecode);
+
+// A riding tick's one message: the pose inside the reliable update with the five floats.
+void BM_UpdateMessageEncodeDecode(benchmark::State& state) {
+  wire::Writer w;
+  wire::VarsBuilder b;
+  wire::Message m;
+  wire::TransformSample s{7, {12.5f, 0.3f, -40.f}, Quat::euler(3, 120, 10), 0};
+  float v = 0;
+  int n = 0;
+  for (auto _ : state) {
+    b.begin();
+    for (std::uint32_t i = 0; i < 5; ++i) b.entry(7, 0, i, wire::Kind::Float).put(v + float(i));
+    s.position.x = 12.5f + 0.01f * float(++n % 1000);
+    ++s.seq;
+    w.clear();
+    b.finish(w, std::span(&s, 1));
+    v += 0.01f;
+    const char* err = wire::decode(w.bytes(), m);
+    benchmark::DoNotOptimize(err);
+    benchmark::DoNotOptimize(m.entries.data());
+  }
+  state.counters["bytes"] = double(w.size());
+}
+BENCHMARK(BM_UpdateMessageEncodeDecode);
 
 }  // namespace
 }  // namespace motorua

@@ -645,21 +645,16 @@ void NetworkSystem::serverHandle(std::uint32_t peer, Peer& p) {
   }
   const char* why = nullptr;
   switch (msg_.type) {
+    case MsgType::Update:
+      takeSamples(&p);
+      [[fallthrough]];
     case MsgType::Vars:
       if (!checkEntries(msg_.entries, p.clientId, why))
         return warnPeer(&p, std::string("variable update refused: ") + why);
       applyEntries(msg_.entries, p.clientId, true);
       return;
     case MsgType::Transforms:
-      for (auto& s : msg_.samples) {
-        NetworkObject* o = findObject(s.netId);
-        if (!o) continue;  // unreliable: a sample may outlive its object
-        if (o->owner_ != p.clientId) {
-          warnPeer(&p, "transform update refused: not the owner");
-          continue;
-        }
-        if (NetworkTransform* t = o->sync_.get()) takeSample(*o, *t, s.position, s.rotation);
-      }
+      takeSamples(&p);
       return;
     case MsgType::ServerCall: {
       const wire::Call& c = msg_.call;
@@ -742,17 +737,16 @@ void NetworkSystem::clientHandle() {
       }
       return;
     }
+    case MsgType::Update:
+      takeSamples(nullptr);
+      [[fallthrough]];
     case MsgType::Vars:
       if (!checkEntries(msg_.entries, NetworkObject::kServerClientId, why))
         return warnPeer(nullptr, std::string("variable update refused: ") + why);
       applyEntries(msg_.entries, NetworkObject::kServerClientId, true);
       return;
     case MsgType::Transforms:
-      for (auto& s : msg_.samples) {
-        NetworkObject* o = findObject(s.netId);
-        if (!o || o->isOwner()) continue;
-        if (NetworkTransform* t = o->sync_.get()) takeSample(*o, *t, s.position, s.rotation);
-      }
+      takeSamples(nullptr);
       return;
     default:
       return warnPeer(nullptr, "unexpected message");
@@ -804,41 +798,59 @@ void NetworkSystem::onStage(Stage s) {
 void NetworkSystem::tick() {
   ticks_->raise(world_);
   if (role_ == Role::None) return;
-  sendTransforms();
-  sendVars();
-}
-
-void NetworkSystem::sendVars() {
-  if (dirty_.empty()) return;
-  auto encodeFor = [&](bool toServer, std::uint64_t receiver) {
-    varsBuilder_.begin();
-    for (auto& d : dirty_) {
-      NetworkBehaviour* b = d.behaviour.get();
-      if (!b || d.var >= b->vars_.size()) continue;
-      NetworkObject* o = b->object_.get();
-      if (!o || !o->isSpawned()) continue;
-      NetVarBase& v = *b->vars_[d.var];
-      if (!toServer && (v.dirtyOrigin_ == receiver || !readable(v, *o, receiver))) continue;
-      v.encode(varsBuilder_.entry(o->netId_, b->index_, v.index_, v.kind_));
-    }
-    if (varsBuilder_.entries() == 0) return false;
-    out_.clear();
-    varsBuilder_.finish(out_);
-    return true;
-  };
+  collectSamples();
   if (role_ == Role::Client) {
-    if (encodeFor(true, 0)) sendToPeer(0, wire::Channel::Reliable, out_);
+    sendTickTo(0, encodeVarsFor(true, 0), samples_);
   } else {
-    for (std::uint32_t i = 0; i < peers_.size(); ++i)
-      if (peers_[i].accepted && encodeFor(false, peers_[i].clientId))
-        sendToPeer(i, wire::Channel::Reliable, out_);
+    for (std::uint32_t i = 0; i < peers_.size(); ++i) {
+      if (!peers_[i].accepted) continue;
+      // Nobody gets its own pose back.
+      relay_.clear();
+      for (std::size_t k = 0; k < samples_.size(); ++k) {
+        if (k >= ownSamples_) {
+          NetworkObject* o = findObject(samples_[k].netId);
+          if (o && o->owner_ == peers_[i].clientId) continue;
+        }
+        relay_.push_back(samples_[k]);
+      }
+      sendTickTo(i, encodeVarsFor(false, peers_[i].clientId), relay_);
+    }
   }
   for (auto& d : dirty_)
     if (auto* b = d.behaviour.get(); b && d.var < b->vars_.size()) b->vars_[d.var]->dirty_ = false;
   dirty_.clear();
 }
 
-void NetworkSystem::sendTransforms() {
+bool NetworkSystem::encodeVarsFor(bool toServer, std::uint64_t receiver) {
+  if (dirty_.empty()) return false;
+  varsBuilder_.begin();
+  for (auto& d : dirty_) {
+    NetworkBehaviour* b = d.behaviour.get();
+    if (!b || d.var >= b->vars_.size()) continue;
+    NetworkObject* o = b->object_.get();
+    if (!o || !o->isSpawned()) continue;
+    NetVarBase& v = *b->vars_[d.var];
+    if (!toServer && (v.dirtyOrigin_ == receiver || !readable(v, *o, receiver))) continue;
+    v.encode(varsBuilder_.entry(o->netId_, b->index_, v.index_, v.kind_));
+  }
+  return varsBuilder_.entries() > 0;
+}
+
+void NetworkSystem::sendTickTo(std::uint32_t peer, bool vars,
+                               std::span<const wire::TransformSample> samples) {
+  // A tick with variable changes sends its poses inside the reliable update: one message and
+  // one transport command instead of two. Poses alone go unreliable.
+  out_.clear();
+  if (vars) {
+    varsBuilder_.finish(out_, samples);
+    sendToPeer(peer, wire::Channel::Reliable, out_);
+  } else if (!samples.empty()) {
+    wire::encodeTransforms(out_, samples);
+    sendToPeer(peer, wire::Channel::Unreliable, out_);
+  }
+}
+
+void NetworkSystem::collectSamples() {
   samples_.clear();
   relay_.clear();
   for (auto* o : spawned_) {
@@ -852,37 +864,32 @@ void NetworkSystem::sendTransforms() {
       t->sent_ = true;
       t->sentPos_ = p;
       t->sentRot_ = r;
-      samples_.push_back({o->netId_, p, r});
+      samples_.push_back({o->netId_, p, r, ++t->sendSeq_});
     } else if (isServer() && t->relayDue_) {
       t->relayDue_ = false;
-      relay_.push_back({o->netId_, t->samplePos_, t->sampleRot_});
+      relay_.push_back({o->netId_, t->samplePos_, t->sampleRot_, ++t->sendSeq_});
     }
   }
-  if (role_ == Role::Client) {
-    if (samples_.empty()) return;
-    out_.clear();
-    wire::encodeTransforms(out_, samples_);
-    sendToPeer(0, wire::Channel::Unreliable, out_);
-    return;
-  }
-  if (samples_.empty() && relay_.empty()) return;
-  std::size_t own = samples_.size();
+  ownSamples_ = samples_.size();
   samples_.insert(samples_.end(), relay_.begin(), relay_.end());
-  for (std::uint32_t i = 0; i < peers_.size(); ++i) {
-    if (!peers_[i].accepted) continue;
-    // Nobody gets its own pose back.
-    relay_.clear();
-    for (std::size_t k = 0; k < samples_.size(); ++k) {
-      if (k >= own) {
-        NetworkObject* o = findObject(samples_[k].netId);
-        if (o && o->owner_ == peers_[i].clientId) continue;
-      }
-      relay_.push_back(samples_[k]);
+}
+
+void NetworkSystem::takeSamples(Peer* from) {
+  for (auto& s : msg_.samples) {
+    NetworkObject* o = findObject(s.netId);
+    if (!o) continue;  // unreliable: a sample may outlive its object
+    if (from && o->owner_ != from->clientId) {
+      warnPeer(from, "transform update refused: not the owner");
+      continue;
     }
-    if (relay_.empty()) continue;
-    out_.clear();
-    wire::encodeTransforms(out_, relay_);
-    sendToPeer(i, wire::Channel::Unreliable, out_);
+    if (!from && o->isOwner()) continue;
+    NetworkTransform* t = o->sync_.get();
+    if (!t) continue;
+    // The reliable and unreliable forms race: a pose overtaken by a newer one is stale.
+    if (t->hasSeq_ && !wire::seqNewer(s.seq, t->recvSeq_)) continue;
+    t->hasSeq_ = true;
+    t->recvSeq_ = s.seq;
+    takeSample(*o, *t, s.position, s.rotation);
   }
 }
 

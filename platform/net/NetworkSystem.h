@@ -124,8 +124,10 @@ class NetworkSystem final : public WorldSystem {
   void connectionLost();
   void teardown();
   void tick();
-  void sendVars();
-  void sendTransforms();
+  void collectSamples();
+  bool encodeVarsFor(bool toServer, std::uint64_t receiver);
+  void sendTickTo(std::uint32_t peer, bool vars, std::span<const wire::TransformSample> samples);
+  void takeSamples(Peer* from);
   void interpolate();
   void applySpawn(NetworkObject& o, const wire::Spawn& s);
   bool checkEntries(const std::vector<wire::Entry>& entries, std::uint64_t sender,
@@ -178,7 +180,8 @@ class NetworkSystem final : public WorldSystem {
   wire::Writer out_;
   wire::SpawnBuilder spawnBuilder_;
   wire::VarsBuilder varsBuilder_;
-  std::vector<wire::TransformSample> samples_;
+  std::vector<wire::TransformSample> samples_;  // this tick's: own ones first, then relayed
+  std::size_t ownSamples_ = 0;
   std::vector<wire::TransformSample> relay_;
 };
 

@@ -3,6 +3,8 @@
 // at the network tick when it changed; other copies interpolate toward the latest one and jump
 // when it moved too far to blend.
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
@@ -21,11 +23,14 @@ class NetworkTransform : public Component {
 
  private:
   friend class NetworkSystem;
-  // Owner side.
+  // Sending side (the owner, or the server relaying).
   bool sent_ = false;
   Vec3 sentPos_;
   Quat sentRot_;
+  std::uint16_t sendSeq_ = 0;
   // Remote side.
+  bool hasSeq_ = false;
+  std::uint16_t recvSeq_ = 0;  // of the newest sample taken; older ones are dropped
   bool hasSample_ = false;
   bool relayDue_ = false;  // the server forwards the latest sample at its next tick
   Vec3 samplePos_, fromPos_;

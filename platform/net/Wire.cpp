@@ -366,9 +366,81 @@ Writer& VarsBuilder::entry(std::uint32_t netId, std::uint32_t behaviour, std::ui
   return body_;
 }
 
-void VarsBuilder::finish(Writer& w) const {
+namespace {
+
+constexpr std::int32_t kFixedLimit = 1 << 23;  // 24-bit signed
+
+bool toFixed(float v, std::int32_t& out) {
+  float scaled = v / kPositionStep;
+  if (!(std::fabs(scaled) < float(kFixedLimit) - 1)) return false;  // also refuses NaN
+  out = std::int32_t(std::lround(scaled));
+  return true;
+}
+
+// Each sample: varint (netId << 1 | fixed), u16 seq, position, packed rotation.
+void writeSamples(Writer& w, std::span<const TransformSample> samples) {
+  w.varint(samples.size());
+  for (auto& s : samples) {
+    std::int32_t fixed[3];
+    bool small = toFixed(s.position.x, fixed[0]) && toFixed(s.position.y, fixed[1]) &&
+                 toFixed(s.position.z, fixed[2]);
+    w.varint((std::uint64_t(s.netId) << 1) | (small ? 1 : 0));
+    w.u16(s.seq);
+    if (small) {
+      for (std::int32_t f : fixed)
+        for (int i = 0; i < 3; ++i) w.u8(std::uint8_t(std::uint32_t(f) >> (8 * i)));
+    } else {
+      w.put(s.position);
+    }
+    w.u32(packRotation(s.rotation));
+  }
+}
+
+float readFixed(Reader& r) {
+  std::uint32_t u = r.u8();
+  u |= std::uint32_t(r.u8()) << 8;
+  u |= std::uint32_t(r.u8()) << 16;
+  std::int32_t v = std::int32_t(u << 8) >> 8;  // sign-extend the 24 bits
+  return float(v) * kPositionStep;
+}
+
+constexpr std::uint64_t kMaxNetId = 0x7fffffff;
+
+void readSamples(Reader& r, std::vector<TransformSample>& out) {
+  out.clear();
+  std::size_t n = r.count(kMaxRuns, "too many objects");
+  for (std::size_t i = 0; i < n && r.ok(); ++i) {
+    TransformSample s;
+    std::uint64_t key = r.count((kMaxNetId << 1) | 1, "object id out of range");
+    s.netId = std::uint32_t(key >> 1);
+    s.seq = r.u16();
+    if (key & 1) {
+      s.position.x = readFixed(r);
+      s.position.y = readFixed(r);
+      s.position.z = readFixed(r);
+    } else {
+      s.position = r.vec3();
+      // One form per position: floats only where fixed point can't reach.
+      std::int32_t f[3];
+      if (r.ok() && toFixed(s.position.x, f[0]) && toFixed(s.position.y, f[1]) &&
+          toFixed(s.position.z, f[2]))
+        r.fail("position in the wrong form");
+    }
+    if (!unpackRotation(r.u32(), s.rotation)) r.fail("bad rotation");
+    if (r.ok()) out.push_back(s);
+  }
+}
+
+}  // namespace
+
+void VarsBuilder::finish(Writer& w, std::span<const TransformSample> samples) const {
+  if (samples.empty()) {
+    w.u8(std::uint8_t(MsgType::Vars));
+  } else {
+    w.u8(std::uint8_t(MsgType::Update));
+    writeSamples(w, samples);
+  }
   // Each run's bytes end where the next begins; the last ends with the body.
-  w.u8(std::uint8_t(MsgType::Vars));
   w.varint(runs_.size());
   auto body = body_.bytes();
   for (std::size_t i = 0; i < runs_.size(); ++i) {
@@ -381,12 +453,7 @@ void VarsBuilder::finish(Writer& w) const {
 
 void encodeTransforms(Writer& w, std::span<const TransformSample> samples) {
   w.u8(std::uint8_t(MsgType::Transforms));
-  w.varint(samples.size());
-  for (auto& s : samples) {
-    w.varint(s.netId);
-    w.put(s.position);
-    w.u32(packRotation(s.rotation));
-  }
+  writeSamples(w, samples);
 }
 
 void encodeCallHeader(Writer& w, std::uint32_t netId, std::uint32_t behaviour, std::uint32_t call,
@@ -400,13 +467,29 @@ void encodeCallHeader(Writer& w, std::uint32_t netId, std::uint32_t behaviour, s
 
 // ---- decoder ----
 
+namespace {
+void readRuns(Reader& r, std::vector<Entry>& out) {
+  out.clear();
+  std::size_t runs = r.count(kMaxRuns, "too many objects");
+  for (std::size_t i = 0; i < runs && r.ok(); ++i) {
+    std::uint32_t netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
+    std::size_t n = r.count(kMaxEntries, "too many values");
+    if (out.size() + n > kMaxEntries) r.fail("too many values");
+    for (std::size_t k = 0; k < n && r.ok(); ++k) {
+      Entry e;
+      e.netId = netId;
+      if (readEntry(r, e)) out.push_back(e);
+    }
+  }
+}
+}  // namespace
+
 const char* decode(std::span<const std::uint8_t> packet, Message& m) {
   if (packet.size() > kMaxMessage) return "message too large";
   Reader r(packet);
   std::uint8_t type = r.u8();
   if (!r.ok()) return "empty message";
   m.type = MsgType(type);
-  constexpr std::uint64_t kMaxNetId = 0x7fffffff;
   switch (m.type) {
     case MsgType::Hello:
       if (r.u32() != kMagic) r.fail("not our protocol");
@@ -458,33 +541,18 @@ const char* decode(std::span<const std::uint8_t> packet, Message& m) {
     case MsgType::Despawn:
       m.despawnId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
       break;
-    case MsgType::Vars: {
-      m.entries.clear();
-      std::size_t runs = r.count(kMaxRuns, "too many objects");
-      for (std::size_t i = 0; i < runs && r.ok(); ++i) {
-        std::uint32_t netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
-        std::size_t n = r.count(kMaxEntries, "too many values");
-        if (m.entries.size() + n > kMaxEntries) r.fail("too many values");
-        for (std::size_t k = 0; k < n && r.ok(); ++k) {
-          Entry e;
-          e.netId = netId;
-          if (readEntry(r, e)) m.entries.push_back(e);
-        }
-      }
-      break;
-    }
-    case MsgType::Transforms: {
+    case MsgType::Vars:
       m.samples.clear();
-      std::size_t n = r.count(kMaxRuns, "too many objects");
-      for (std::size_t i = 0; i < n && r.ok(); ++i) {
-        TransformSample s;
-        s.netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
-        s.position = r.vec3();
-        if (!unpackRotation(r.u32(), s.rotation)) r.fail("bad rotation");
-        if (r.ok()) m.samples.push_back(s);
-      }
+      readRuns(r, m.entries);
       break;
-    }
+    case MsgType::Update:
+      readSamples(r, m.samples);
+      if (m.samples.empty()) r.fail("update without transforms");  // that is a Vars message
+      readRuns(r, m.entries);
+      break;
+    case MsgType::Transforms:
+      readSamples(r, m.samples);
+      break;
     case MsgType::ServerCall: {
       Call& c = m.call;
       c.netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));

@@ -16,7 +16,7 @@
 
 namespace motorua::wire {
 
-inline constexpr std::uint16_t kWireVersion = 1;
+inline constexpr std::uint16_t kWireVersion = 2;
 inline constexpr std::uint32_t kMagic = 0x4d54524eu;  // "MTRN"
 inline constexpr std::size_t kMaxMessage = 64 * 1024;
 inline constexpr std::size_t kMaxEntries = 4096;       // values in one message
@@ -41,6 +41,7 @@ enum class MsgType : std::uint8_t {
   Vars,
   Transforms,
   ServerCall,
+  Update,  // one tick's var updates with that tick's transforms, reliable
 };
 
 /// Disconnect codes carried by the transport, for when the refusal message itself is lost.
@@ -155,11 +156,23 @@ struct Spawn {
   std::vector<Entry> values;  // netId of every entry is this spawn's
 };
 
+/// One pose of an object. `seq` counts the sender's samples of that object, so a receiver can
+/// drop one that arrives after a newer one (the reliable and unreliable forms race).
 struct TransformSample {
   std::uint32_t netId = 0;
   Vec3 position;
   Quat rotation;
+  std::uint16_t seq = 0;
 };
+
+/// True when `seq` was sent after `last` (wrapping).
+inline bool seqNewer(std::uint16_t seq, std::uint16_t last) {
+  return std::int16_t(std::uint16_t(seq - last)) > 0;
+}
+
+/// Positions go as 24-bit fixed point in steps of 1/1024 m when every axis is within ±8 km
+/// (the error stays under half a millimetre), as floats otherwise.
+inline constexpr float kPositionStep = 1.0f / 1024.0f;
 
 struct Call {
   std::uint32_t netId = 0;
@@ -176,8 +189,8 @@ struct Message {
   Refuse refuse;
   Spawn spawn;
   std::uint32_t despawnId = 0;
-  std::vector<Entry> entries;            // Vars, in write order
-  std::vector<TransformSample> samples;  // Transforms
+  std::vector<Entry> entries;            // Vars and Update, in write order
+  std::vector<TransformSample> samples;  // Transforms and Update
   Call call;
 };
 
@@ -211,8 +224,9 @@ class VarsBuilder {
   /// Starts an entry; write its value with put() on the returned writer.
   Writer& entry(std::uint32_t netId, std::uint32_t behaviour, std::uint32_t var, Kind kind);
   std::size_t entries() const { return entries_; }
-  /// Writes the whole message into `out`.
-  void finish(Writer& out) const;
+  /// Writes the whole message into `out`: a Vars message, or an Update that carries `samples`
+  /// first when there are any.
+  void finish(Writer& out, std::span<const TransformSample> samples = {}) const;
 
  private:
   struct Run {

@@ -261,6 +261,52 @@ TEST_F(Riding, TransformSyncConvergesAndJumpsOnTeleport) {
   EXPECT_FALSE(client(1).byId(bike)->isRemoteCopy());
 }
 
+TEST_F(Riding, AnUpdateCarriesPoseAndValuesOnlyFromTheOwnerAndStalePosesAreDropped) {
+  raw = std::make_unique<RawClient>(port);
+  ASSERT_TRUE(pumpUntil([&] { return raw->welcomed; }));
+  ASSERT_TRUE(pumpUntil([&] { return host().playerOf(raw->id) != nullptr; }));
+  auto made = host().manager->spawnTemplate(TemplateRef{"bike"}, raw->id, {}, Quat::identity());
+  ASSERT_TRUE(made.ok()) << made.error();
+  std::uint32_t own = made.value()->getComponent<NetworkObject>()->networkId();
+  ASSERT_TRUE(pumpUntil([&] { return client(2).byId(own) != nullptr; }));
+  std::uint32_t speed = probe(host()).speed.index();
+  auto update = [&](std::uint32_t id, Vec3 pos, std::uint16_t seq, float value) {
+    wire::VarsBuilder vars;
+    vars.begin();
+    vars.entry(id, 0, speed, wire::Kind::Float).put(value);
+    wire::TransformSample s{id, pos, Quat::identity(), seq};
+    wire::Writer w;
+    vars.finish(w, std::span(&s, 1));
+    raw->send(w);
+  };
+  // The reliable pose (seq 10), then an older unreliable one that arrives after it.
+  const Vec3 newest{3, 0, 0};
+  update(own, newest, 10, 2.f);
+  wire::Writer w;
+  wire::TransformSample stale{own, {-4, 0, 0}, Quat::identity(), 9};
+  wire::encodeTransforms(w, std::span(&stale, 1));
+  raw->send(w, false);
+  for (Device* d : {&host(), &client(1), &client(2)}) {
+    Probe& copy = *d->probeOf(d->byId(own));
+    ASSERT_TRUE(pumpUntil([&] { return copy.speed.value() == 2.f; }));
+  }
+  settle();
+  for (Device* d : {&host(), &client(1), &client(2)})
+    EXPECT_LT(distance(d->byId(own)->gameObject().transform().position(), newest), 1e-3f);
+
+  // The same message for client 1's bike is refused in both its parts.
+  update(bike, {50, 0, 0}, 1000, 99.f);
+  Log& log = host().world->log();
+  ASSERT_TRUE(pumpUntil([&] { return log.count("not the owner") >= 2; }));
+  settle();
+  EXPECT_TRUE(log.contains("variable update refused: not the owner", LogLevel::Warning));
+  EXPECT_TRUE(log.contains("transform update refused: not the owner", LogLevel::Warning));
+  for (auto& d : devices) {
+    EXPECT_FLOAT_EQ(probe(*d).speed.value(), 7.5f);
+    EXPECT_LT(root(*d).transform().position().x, 1.f);
+  }
+}
+
 TEST_F(Riding, TextsAreCutOnCharacterBoundariesEverywhere) {
   struct Case {
     std::string typed;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -70,6 +71,19 @@ std::vector<std::uint8_t> transformBytes() {
   return bytesOf(w);
 }
 
+/// A tick's update: a pose near the origin, one far away, and two values.
+std::vector<std::uint8_t> updateBytes() {
+  TransformSample s[2] = {{3, {12.3456f, -0.3f, 800.f}, Quat::euler(0, 45, 5), 65535},
+                          {4, {-20000.f, 1.f, 3.25f}, Quat::identity(), 7}};
+  VarsBuilder b;
+  b.begin();
+  b.entry(3, 0, 1, Kind::Float).put(0.25f);
+  b.entry(3, 0, 2, Kind::Bool).put(true);
+  Writer w;
+  b.finish(w, s);
+  return bytesOf(w);
+}
+
 TEST(Wire, MessagesRoundTrip) {
   Message m;
   auto s = spawnBytes();
@@ -109,6 +123,31 @@ TEST(Wire, MessagesRoundTrip) {
   EXPECT_EQ(m.samples[1].position.z, 9.f);
   EXPECT_LT(angle(m.samples[0].rotation, Quat::euler(0, 90, 0)), 0.2f);
 
+  auto u = updateBytes();
+  ASSERT_EQ(decode(u, m), nullptr);
+  EXPECT_EQ(m.type, MsgType::Update);
+  ASSERT_EQ(m.samples.size(), 2u);
+  EXPECT_EQ(m.samples[0].netId, 3u);
+  EXPECT_EQ(m.samples[0].seq, 65535);
+  EXPECT_LT(distance(m.samples[0].position, {12.3456f, -0.3f, 800.f}), 1e-3f);
+  EXPECT_LT(angle(m.samples[0].rotation, Quat::euler(0, 45, 5)), 0.2f);
+  EXPECT_EQ(m.samples[1].seq, 7);
+  EXPECT_EQ(m.samples[1].position.x, -20000.f) << "beyond the fixed-point range, exact";
+  EXPECT_EQ(m.samples[1].position.z, 3.25f);
+  ASSERT_EQ(m.entries.size(), 2u);
+  EXPECT_EQ(m.entries[0].value.f[0], 0.25f);
+  EXPECT_EQ(m.entries[1].var, 2u);
+  EXPECT_TRUE(m.entries[1].value.b);
+  // Without poses the builder writes a plain variable update.
+  VarsBuilder plain;
+  plain.begin();
+  plain.entry(3, 0, 1, Kind::Float).put(0.25f);
+  Writer pw;
+  plain.finish(pw, {});
+  ASSERT_EQ(decode(pw.bytes(), m), nullptr);
+  EXPECT_EQ(m.type, MsgType::Vars);
+  EXPECT_TRUE(m.samples.empty());
+
   Writer w;
   encodeHello(w, "1.2.3");
   ASSERT_EQ(decode(w.bytes(), m), nullptr);
@@ -123,7 +162,7 @@ TEST(Wire, EveryTruncationIsRefused) {
   encodeRefuse(refuse, Reason::Full, "the room is full");
   encodeDespawn(despawn, 70000);
   std::vector<std::vector<std::uint8_t>> messages = {
-      spawnBytes(),   varsBytes(),      callBytes(),     transformBytes(),
+      spawnBytes(),   varsBytes(),      callBytes(),     transformBytes(), updateBytes(),
       bytesOf(hello), bytesOf(welcome), bytesOf(refuse), bytesOf(despawn)};
   Message m;
   for (auto& full : messages) {
@@ -214,6 +253,34 @@ TEST(Wire, BadValuesAreRefused) {
   badHello.u16(kWireVersion);
   badHello.text("0.1.0");
   EXPECT_STREQ(decode(badHello.bytes(), m), "not our protocol");
+  // An update must carry poses (otherwise it is a Vars message); float-form positions must be
+  // finite and out of fixed-point reach.
+  Writer noPoses;
+  noPoses.u8(std::uint8_t(MsgType::Update));
+  noPoses.varint(0);
+  noPoses.varint(0);
+  EXPECT_STREQ(decode(noPoses.bytes(), m), "update without transforms");
+  Writer nanPose;
+  nanPose.u8(std::uint8_t(MsgType::Transforms));
+  nanPose.varint(1);
+  nanPose.varint(std::uint64_t(5) << 1);  // float form
+  nanPose.u16(1);
+  nanPose.put(Vec3{0, nan, 0});
+  nanPose.u32(packRotation(Quat::identity()));
+  EXPECT_STREQ(decode(nanPose.bytes(), m), "non-finite number");
+  Writer floatsInRange;
+  floatsInRange.u8(std::uint8_t(MsgType::Transforms));
+  floatsInRange.varint(1);
+  floatsInRange.varint(std::uint64_t(5) << 1);
+  floatsInRange.u16(1);
+  floatsInRange.put(Vec3{1e-40f, 2, 3});
+  floatsInRange.u32(packRotation(Quat::identity()));
+  EXPECT_STREQ(decode(floatsInRange.bytes(), m), "position in the wrong form");
+  Writer badId;
+  badId.u8(std::uint8_t(MsgType::Transforms));
+  badId.varint(1);
+  badId.varint(std::uint64_t(1) << 33);
+  EXPECT_STREQ(decode(badId.bytes(), m), "object id out of range");
   // A spawn with a zero rotation.
   Spawn s = sampleSpawn();
   s.rotation = Quat{0, 0, 0, 0};
@@ -222,6 +289,41 @@ TEST(Wire, BadValuesAreRefused) {
   Writer zero;
   b.finish(zero);
   EXPECT_STREQ(decode(zero.bytes(), m), "bad rotation");
+}
+
+TEST(Wire, PosesKeepHalfAMillimetreInRangeAndExactFloatsBeyond) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> near(-8000, 8000);
+  Writer w;
+  Message m;
+  float worst = 0;
+  for (int i = 0; i < 2000; ++i) {
+    TransformSample s{1, {near(rng), near(rng), near(rng)}, Quat::identity(), 0};
+    w.clear();
+    encodeTransforms(w, std::span(&s, 1));
+    ASSERT_EQ(decode(w.bytes(), m), nullptr);
+    for (int a = 0; a < 3; ++a)
+      worst = std::max(worst, std::fabs((&m.samples[0].position.x)[a] - (&s.position.x)[a]));
+  }
+  EXPECT_LE(worst, 0.5f * kPositionStep);
+  for (Vec3 far : {Vec3{8400.f, 0, 0}, Vec3{0, -1e7f, 0}, Vec3{0, 0, 3e38f}}) {
+    TransformSample s{1, far, Quat::identity(), 0};
+    w.clear();
+    encodeTransforms(w, std::span(&s, 1));
+    ASSERT_EQ(decode(w.bytes(), m), nullptr);
+    EXPECT_EQ(std::memcmp(&m.samples[0].position, &far, sizeof far), 0);
+  }
+}
+
+TEST(Wire, PoseSequencesCompareAcrossTheWrap) {
+  struct Case {
+    std::uint16_t seq, last;
+    bool newer;
+  };
+  for (const Case& c :
+       {Case{11, 10, true}, Case{10, 10, false}, Case{9, 10, false}, Case{2, 65530, true},
+        Case{65530, 2, false}, Case{32767, 0, true}, Case{32768, 0, false}})
+    EXPECT_EQ(seqNewer(c.seq, c.last), c.newer) << c.seq << " after " << c.last;
 }
 
 TEST(Wire, PackedRotationsStayWithinAQuarterOfADegree) {
