@@ -531,14 +531,17 @@ class ContentBuilder {
     GameObject* go = nullptr;
     if (auto t = n.find("template"); t != n.end()) {
       if (!t->is_string()) return fail(where, "template", "expected a template id"), nullptr;
+      // The inner template's root is already listed as a root; a template built on another
+      // one still resolves its own paths from its root.
       go = templ(t->get<std::string>(), parent, depth + 1, where);
       if (!go) return nullptr;
+      if (templateRoot) pathRoot = go;
     } else {
       go = &world_.createObject("GameObject", parent);
       made_.push_back(go);
       if (templateRoot) pathRoot = go;
+      if (!parent) roots_.push_back(go);
     }
-    if (!parent) roots_.push_back(go);
     objectKeys(n, *go, where);
 
     if (auto cs = n.find("components"); cs != n.end()) {

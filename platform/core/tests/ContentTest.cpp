@@ -58,6 +58,12 @@ struct ContentFixture : ::testing::Test {
       {"name": "Ground", "components": [{"type": "Recorder", "label": "ground", "other": "Keeper"}]},
       {"template": "Pair", "name": "Bike", "position": [5, 0, 0]}
     ]})");
+    dir.write("templates/Tandem.json", R"({
+      "template": "Pair", "name": "Tandem",
+      "components": [{"type": "Recorder", "label": "tandem", "other": "Wheel", "peer": "."}],
+      "children": [{"name": "Sidecar", "components": [{"type": "Recorder", "label": "sidecar",
+                                                       "other": "."}]}]
+    })");
     dir.write("scenes/Two.json", R"({"objects": [{"name": "Second"}]})");
     w = std::make_unique<World>(test::optionsFor(dir));
     w->types().add<Recorder>("Recorder");
@@ -77,6 +83,26 @@ TEST_F(ContentFixture, TemplateReferencesPointIntoEachCopy) {
   EXPECT_EQ(rb->peer.get(), b.value()->findChild("Wheel")->getComponent<Recorder>());
   EXPECT_EQ(b.value()->findChild("Wheel")->getComponent<Recorder>()->other.get(), b.value());
   EXPECT_NEAR(b.value()->findChild("Wheel")->transform().position().x, 3, 1e-6);
+}
+
+TEST_F(ContentFixture, TemplateBuiltOnAnotherIsOneRootWithPathsFromIt) {
+  size_t builds = 0, roots = 0;
+  w->content().addBuildListener([&](const BuiltObjects& b) {
+    ++builds;
+    roots += b.roots.size();
+  });
+  std::vector<std::string> journal;
+  auto made = w->instantiate(TemplateRef{"Tandem"});
+  ASSERT_TRUE(made.ok()) << made.error();
+  GameObject* root = made.value();
+  EXPECT_EQ(builds, 1u);
+  EXPECT_EQ(roots, 1u) << "the inner template's root is listed once";
+  EXPECT_EQ(root->name(), "Tandem");
+  auto recorders = root->getComponents<Recorder>();
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders[1]->other.get(), root->findChild("Wheel"));
+  EXPECT_EQ(recorders[1]->peer.get(), recorders[0]);
+  EXPECT_EQ(root->findChild("Sidecar")->getComponent<Recorder>()->other.get(), root);
 }
 
 TEST_F(ContentFixture, CloneOfALiveObjectRepointsInternalReferences) {
