@@ -18,8 +18,14 @@
 #ifdef MOTORUA_HAS_UI
 #include "platform/ui/UiTypes.h"
 #endif
+#ifdef MOTORUA_HAS_CAMERA
+#include "platform/camera/FreeLookCamera.h"
+#endif
 #ifdef MOTORUA_HAS_BIKE
 #include "bike/BikeTypes.h"
+#endif
+#ifdef MOTORUA_HAS_CONTROLS
+#include "controls/ControlsTypes.h"
 #endif
 
 namespace motorua::app {
@@ -45,8 +51,14 @@ void registerPlatformTypes(TypeRegistry& types) {
 #ifdef MOTORUA_HAS_UI
   registerUiTypes(types);
 #endif
+#ifdef MOTORUA_HAS_CAMERA
+  registerCameraTypes(types);
+#endif
 #ifdef MOTORUA_HAS_BIKE
   registerBikeTypes(types);
+#endif
+#ifdef MOTORUA_HAS_CONTROLS
+  registerControlsTypes(types);
 #endif
   (void)types;
 }
