@@ -65,6 +65,10 @@ struct ContentFixture : ::testing::Test {
                                                        "other": "."}]}]
     })");
     dir.write("scenes/Two.json", R"({"objects": [{"name": "Second"}]})");
+    dir.write("scenes/Broken.json", R"({"objects": [
+      {"template": "Pair", "name": "Bike"},
+      {"name": "Ground", "components": [{"type": "Recorder", "speed": "fast"}]}
+    ]})");
     w = std::make_unique<World>(test::optionsFor(dir));
     w->types().add<Recorder>("Recorder");
     w->types().add<Tuned>("Tuned");
@@ -236,6 +240,21 @@ TEST_F(ContentFixture, SceneLoadIsDeferredAndKeepsPersistentObjects) {
   EXPECT_NE(w->find("Keeper"), nullptr);
   EXPECT_NE(w->find("Second"), nullptr);
   EXPECT_EQ(w->roots().size(), 2u);
+}
+
+TEST_F(ContentFixture, ARefusedSceneLeavesNothingBehind) {
+  EXPECT_FALSE(w->loadSceneNow("Broken"));
+  EXPECT_TRUE(w->roots().empty());
+  EXPECT_TRUE(
+      w->log().contains("Broken.json: Ground: Recorder.speed: expected a number", LogLevel::Error));
+  w->frame(0.02);
+}
+
+TEST_F(ContentFixture, EachBuiltRootIsListedOnce) {
+  std::vector<size_t> counts;
+  w->content().addBuildListener([&](const BuiltObjects& b) { counts.push_back(b.roots.size()); });
+  ASSERT_TRUE(w->loadSceneNow("One"));
+  EXPECT_EQ(counts, (std::vector<size_t>{3}));
 }
 
 TEST_F(ContentFixture, UnknownSceneIsLoggedNotFatal) {
