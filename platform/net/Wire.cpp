@@ -302,19 +302,32 @@ void encodeDespawn(Writer& w, std::uint32_t netId) {
 }
 
 namespace {
-void entryKey(Writer& w, std::uint32_t behaviour, std::uint32_t var, Kind kind) {
-  w.varint(behaviour);
+void varKey(Writer& w, std::uint32_t var, Kind kind) {
   w.varint((std::uint64_t(var) << 3) | std::uint8_t(kind));
 }
 
-bool readEntry(Reader& r, Entry& e) {
-  e.behaviour = std::uint32_t(r.count(kMaxBehaviours - 1, "component index out of range"));
+void entryKey(Writer& w, std::uint32_t behaviour, std::uint32_t var, Kind kind) {
+  w.varint(behaviour);
+  varKey(w, var, kind);
+}
+
+std::uint32_t readBehaviour(Reader& r) {
+  return std::uint32_t(r.count(kMaxBehaviours - 1, "component index out of range"));
+}
+
+/// The variable key and value; the component is already in `e`.
+bool readVar(Reader& r, Entry& e) {
   std::uint64_t key = r.count((std::uint64_t(kMaxVars) << 3) - 1, "variable index out of range");
   e.var = std::uint32_t(key >> 3);
   Kind kind = Kind(key & 7);
   if (kind == Kind::U64) r.fail("bad variable kind");
   e.value = r.value(kind);
   return r.ok();
+}
+
+bool readEntry(Reader& r, Entry& e) {
+  e.behaviour = readBehaviour(r);
+  return readVar(r, e);
 }
 }  // namespace
 
@@ -353,15 +366,18 @@ void SpawnBuilder::finish(Writer& w) const {
 void VarsBuilder::begin() {
   body_.clear();
   runs_.clear();
+  groups_.clear();
   entries_ = 0;
 }
 
 Writer& VarsBuilder::entry(std::uint32_t netId, std::uint32_t behaviour, std::uint32_t var,
                            Kind kind) {
-  if (runs_.empty() || runs_.back().netId != netId)
-    runs_.push_back({netId, 0, body_.size(), body_.size()});
-  entryKey(body_, behaviour, var, kind);
-  ++runs_.back().count;
+  bool newRun = runs_.empty() || runs_.back().netId != netId;
+  if (newRun) runs_.push_back({netId, groups_.size()});
+  if (newRun || groups_.back().behaviour != behaviour)
+    groups_.push_back({behaviour, 0, body_.size()});
+  varKey(body_, var, kind);
+  ++groups_.back().count;
   ++entries_;
   return body_;
 }
@@ -440,14 +456,19 @@ void VarsBuilder::finish(Writer& w, std::span<const TransformSample> samples) co
     w.u8(std::uint8_t(MsgType::Update));
     writeSamples(w, samples);
   }
-  // Each run's bytes end where the next begins; the last ends with the body.
+  // Each group's bytes end where the next begins; the last ends with the body.
   w.varint(runs_.size());
   auto body = body_.bytes();
   for (std::size_t i = 0; i < runs_.size(); ++i) {
-    std::size_t to = i + 1 < runs_.size() ? runs_[i + 1].from : body.size();
+    std::size_t lastGroup = i + 1 < runs_.size() ? runs_[i + 1].firstGroup : groups_.size();
     w.varint(runs_[i].netId);
-    w.varint(runs_[i].count);
-    w.append(body.subspan(runs_[i].from, to - runs_[i].from));
+    w.varint(lastGroup - runs_[i].firstGroup);
+    for (std::size_t g = runs_[i].firstGroup; g < lastGroup; ++g) {
+      std::size_t to = g + 1 < groups_.size() ? groups_[g + 1].from : body.size();
+      w.varint(groups_[g].behaviour);
+      w.varint(groups_[g].count);
+      w.append(body.subspan(groups_[g].from, to - groups_[g].from));
+    }
   }
 }
 
@@ -473,12 +494,18 @@ void readRuns(Reader& r, std::vector<Entry>& out) {
   std::size_t runs = r.count(kMaxRuns, "too many objects");
   for (std::size_t i = 0; i < runs && r.ok(); ++i) {
     std::uint32_t netId = std::uint32_t(r.count(kMaxNetId, "object id out of range"));
-    std::size_t n = r.count(kMaxEntries, "too many values");
-    if (out.size() + n > kMaxEntries) r.fail("too many values");
-    for (std::size_t k = 0; k < n && r.ok(); ++k) {
-      Entry e;
-      e.netId = netId;
-      if (readEntry(r, e)) out.push_back(e);
+    std::size_t groups = r.count(kMaxEntries, "too many values");
+    for (std::size_t g = 0; g < groups && r.ok(); ++g) {
+      std::uint32_t behaviour = readBehaviour(r);
+      std::size_t n = r.count(kMaxEntries, "too many values");
+      if (n == 0) r.fail("empty component group");
+      if (out.size() + n > kMaxEntries) r.fail("too many values");
+      for (std::size_t k = 0; k < n && r.ok(); ++k) {
+        Entry e;
+        e.netId = netId;
+        e.behaviour = behaviour;
+        if (readVar(r, e)) out.push_back(e);
+      }
     }
   }
 }

@@ -217,7 +217,8 @@ class SpawnBuilder {
   std::uint32_t count_ = 0;
 };
 
-/// Var updates: entries in write order; consecutive entries of one object share a run.
+/// Var updates: entries in write order; consecutive entries of one object share a run, and
+/// consecutive entries of one component within it share a group.
 class VarsBuilder {
  public:
   void begin();
@@ -231,11 +232,16 @@ class VarsBuilder {
  private:
   struct Run {
     std::uint32_t netId;
+    std::size_t firstGroup;
+  };
+  struct Group {
+    std::uint32_t behaviour;
     std::uint32_t count;
-    std::size_t from, to;  // byte range in the body
+    std::size_t from;  // where its entries start in the body
   };
   Writer body_;
   std::vector<Run> runs_;
+  std::vector<Group> groups_;
   std::size_t entries_ = 0;
 };
 

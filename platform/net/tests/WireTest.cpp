@@ -44,7 +44,9 @@ std::vector<std::uint8_t> varsBytes() {
   VarsBuilder b;
   b.begin();
   b.entry(5, 0, 1, Kind::Float).put(2.5f);
+  b.entry(5, 0, 4, Kind::Float).put(-1.f);
   b.entry(5, 1, 0, Kind::Vec3).put(Vec3{1, 2, 3});
+  b.entry(5, 0, 3, Kind::Bool).put(true);
   b.entry(9, 0, 0, Kind::Text512).put(FixedString512("olá"));
   b.entry(5, 0, 2, Kind::Int).put(7);
   Writer w;
@@ -101,15 +103,22 @@ TEST(Wire, MessagesRoundTrip) {
 
   auto v = varsBytes();
   ASSERT_EQ(decode(v, m), nullptr);
-  ASSERT_EQ(m.entries.size(), 4u);
-  // Write order survives, object runs included.
-  EXPECT_EQ(m.entries[0].netId, 5u);
+  // Write order survives, object runs and component groups included.
+  struct Key {
+    std::uint32_t netId, behaviour, var;
+    bool operator==(const Key&) const = default;
+  };
+  std::vector<Key> keys;
+  for (auto& e : m.entries) keys.push_back({e.netId, e.behaviour, e.var});
+  EXPECT_EQ(keys,
+            (std::vector<Key>{{5, 0, 1}, {5, 0, 4}, {5, 1, 0}, {5, 0, 3}, {9, 0, 0}, {5, 0, 2}}));
+  ASSERT_EQ(m.entries.size(), 6u);
   EXPECT_EQ(m.entries[0].value.f[0], 2.5f);
-  EXPECT_EQ(m.entries[1].value.f[2], 3.f);
-  EXPECT_EQ(m.entries[2].netId, 9u);
-  EXPECT_EQ(m.entries[2].value.text, "olá");
-  EXPECT_EQ(m.entries[3].netId, 5u);
-  EXPECT_EQ(m.entries[3].value.i, 7);
+  EXPECT_EQ(m.entries[1].value.f[0], -1.f);
+  EXPECT_EQ(m.entries[2].value.f[2], 3.f);
+  EXPECT_TRUE(m.entries[3].value.b);
+  EXPECT_EQ(m.entries[4].value.text, "olá");
+  EXPECT_EQ(m.entries[5].value.i, 7);
 
   auto c = callBytes();
   ASSERT_EQ(decode(c, m), nullptr);
@@ -182,8 +191,9 @@ TEST(Wire, BadValuesAreRefused) {
     w.u8(std::uint8_t(MsgType::Vars));
     w.varint(1);  // runs
     w.varint(5);  // object
-    w.varint(1);  // entries
+    w.varint(1);  // component groups
     w.varint(0);  // component
+    w.varint(1);  // entries
     w.varint(std::uint8_t(kind));
     writeValue(w);
     return bytesOf(w);
@@ -233,9 +243,25 @@ TEST(Wire, BadValuesAreRefused) {
   huge.u8(std::uint8_t(MsgType::Vars));
   huge.varint(1);
   huge.varint(5);
+  huge.varint(1);
+  huge.varint(0);
   huge.varint(std::uint64_t(1) << 40);
   EXPECT_STREQ(decode(huge.bytes(), m), "too many values");
   EXPECT_LT(m.entries.capacity(), 64u);
+  Writer hugeGroups;
+  hugeGroups.u8(std::uint8_t(MsgType::Vars));
+  hugeGroups.varint(1);
+  hugeGroups.varint(5);
+  hugeGroups.varint(kMaxEntries + 1);
+  EXPECT_STREQ(decode(hugeGroups.bytes(), m), "too many values");
+  Writer emptyGroup;
+  emptyGroup.u8(std::uint8_t(MsgType::Vars));
+  emptyGroup.varint(1);
+  emptyGroup.varint(5);
+  emptyGroup.varint(1);
+  emptyGroup.varint(0);
+  emptyGroup.varint(0);
+  EXPECT_STREQ(decode(emptyGroup.bytes(), m), "empty component group");
   Writer runs;
   runs.u8(std::uint8_t(MsgType::Vars));
   runs.varint(kMaxRuns + 1);
