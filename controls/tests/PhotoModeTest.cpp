@@ -120,5 +120,17 @@ TEST_F(PhotoCamera, InBikeButtonsThatAppearAreHiddenTheNextFrame) {
   EXPECT_FALSE(b.activeSelf());
 }
 
+TEST(PhotoModeWithoutABike, FlipsItsObjectThenFailsLeavingTheHudAlone) {
+  World world;
+  GameObject& hud = world.createObject("GearHud");
+  GameObject& photo = world.createObject("Photo");
+  photo.setActive(false);
+  auto& print = photo.addComponent<cameraPrint>();
+  print.controllerGame.emplace_back(&hud);
+  EXPECT_THROW(print.activate(), MissingReference);
+  EXPECT_TRUE(photo.activeSelf());
+  EXPECT_TRUE(hud.activeSelf());
+}
+
 }  // namespace
 }  // namespace motorua::test

@@ -165,5 +165,25 @@ TEST_F(Ride, PhotoModeFreezesTheLocalBikeAndHidesTheDrivingControls) {
   EXPECT_GT(distance(bike->transform().position(), frozenAt), 1) << "free again";
 }
 
+TEST_F(Ride, LeavingPhotoModeShowsExactlyTheInBikeButtonsHiddenOnEntry) {
+  spawn();
+  GameObject& garage = world.createObject("GarageButton");
+  garage.setTag("botoesDentroMoto");
+  garage.setActive(false);
+  GameObject& cameraButton =
+      *bike->gameObject().findChild("Canvas CAMERA")->findChild("CameraButton");
+  ASSERT_TRUE(ui().click("PhotoHud/PhotoButton").ok());
+  world.frame();
+  EXPECT_FALSE(cameraButton.activeSelf());
+  garage.setActive(true);  // appears during photo mode
+  world.frame();
+  EXPECT_FALSE(garage.activeSelf()) << "hidden again the next frame";
+  ASSERT_TRUE(ui().click("PhotoHud/PhotoButton").ok());
+  world.frame();
+  EXPECT_TRUE(cameraButton.activeSelf());
+  EXPECT_TRUE(bike->gameObject().findChild("DrivingControls")->activeSelf());
+  EXPECT_FALSE(garage.activeSelf()) << "it was not hidden on entry";
+}
+
 }  // namespace
 }  // namespace motorua::test
