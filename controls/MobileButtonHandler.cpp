@@ -17,6 +17,9 @@ void MobileButtonHandler::reflect(Reflector& r) {
 
 void MobileButtonHandler::onCreate() {
   input_ = &world().systemOrAdd<Input>();
+  if (!buttonPress.name.empty() && buttonPress.key == Key::None)
+    log().warning(gameObject().path() + ": unknown key \"" + buttonPress.name +
+                  "\" for buttonPress; the button has no key");
 }
 
 void MobileButtonHandler::onFrame() {

@@ -1,4 +1,6 @@
+#include "controls/ControlsTypes.h"
 #include "controls/tests/ControlsFixture.h"
+#include "platform/core/Content.h"
 
 namespace motorua::test {
 namespace {
@@ -188,6 +190,22 @@ TEST_F(DrivingControls, KeyHoldsTheButtonOnlyWhileNoPointerDoes) {
   input.keyUp(Key::W);
   world.frame();
   EXPECT_EQ(forward->buttonPressed, 0);
+}
+
+TEST_F(UiWorld, AnUnknownKeyNameIsNoKeyAndSaysSo) {
+  registerControlsTypes(world.types());
+  std::vector<ContentError> errors;
+  auto made = world.content().instantiateText(
+      R"({"name": "Hold", "components": [{"type": "MobileButtonHandler", "direction": 1,
+                                             "buttonPress": "hyperspace"}]})",
+      "hold.json", nullptr, errors);
+  ASSERT_EQ(made.size(), 1u) << (errors.empty() ? "" : errors[0].describe());
+  auto* b = made[0]->getComponent<MobileButtonHandler>();
+  EXPECT_EQ(b->buttonPress.key, Key::None);
+  EXPECT_TRUE(world.log().contains("unknown key \"hyperspace\"", LogLevel::Warning));
+  input.keyDown(Key::H);
+  world.frame();
+  EXPECT_EQ(b->buttonPressed, 0);
 }
 
 TEST_F(DrivingControls, NoKeyIsNeverHeld) {

@@ -74,11 +74,12 @@ FreeLookCamera* CameraRig::liveCamera() const {
 
 void CameraBrain::onCreate() {
   camera_ = gameObject().getComponent<Camera>();
+  rig_ = &CameraRig::of(world());
 }
 
 void CameraBrain::onAfterFrame() {
   Camera& cam = *camera_;
-  FreeLookCamera* live = CameraRig::of(world()).liveCamera();
+  FreeLookCamera* live = rig_->liveCamera();
   if (!live) {
     // The rig lets go: the camera gets back the lens it had before.
     if (driving_) {

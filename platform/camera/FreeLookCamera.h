@@ -92,6 +92,7 @@ class CameraBrain : public Component {
 
  private:
   Ref<Camera> camera_;
+  CameraRig* rig_ = nullptr;
   Ref<FreeLookCamera> active_;
   float ownFarClip_ = 0;
   float ownFieldOfView_ = 0;
