@@ -46,16 +46,13 @@ struct RiderContent {
       for (auto& f : fs::directory_iterator(e.path()))
         fs::create_symlink(f.path(), dir.root / name / f.path().filename());
     }
-    // The default bike with the crash state and the counter-steer lean on its root.
+    // The default bike with a crash state on its root (the crash-state component comes later).
     std::ifstream in(real / "templates" / "Moto.json");
     std::string moto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string list = "\"components\": [";
     size_t at = moto.find(list);
     EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos)
-      moto.insert(at + list.size(), R"({"type": "MotoStatus"},
-      {"type": "RiderCounterSteerLean", "chestIKTarget": "Rider/Rig/Targets/ChestTarget",
-       "headIKTarget": "Rider/Rig/Targets/HeadTarget"}, )");
+    if (at != std::string::npos) moto.insert(at + list.size(), R"({"type": "MotoStatus"}, )");
     fs::remove(dir.root / "templates" / "Moto.json");
     dir.write("templates/Moto.json", moto);
   }
