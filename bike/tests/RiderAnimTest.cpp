@@ -6,33 +6,7 @@
 namespace motorua::test {
 namespace {
 
-// Holds the bike's body at a set forward speed; created before the bike, it runs first.
-class SpeedPin : public Component {
- public:
-  Ref<Rigidbody> body;
-  float forwardSpeed = 0;
-  void onFrame() override {
-    if (Rigidbody* b = body.get()) b->setVelocity(b->transform().forward() * forwardSpeed);
-  }
-};
-
-struct RiderAnim : RiderSession {
-  std::unique_ptr<RiderParts> ownerParts, remoteParts;
-  SpeedPin* pin = nullptr;
-
-  void SetUp() override {
-    startHost();
-    startClient();
-    pin = &host->world->createObject("SpeedPin").addComponent<SpeedPin>();
-    spawn("Moto", {0, 0.3f, -80});
-    ASSERT_TRUE(pumpUntil([&] { return remoteBike() != nullptr; }));
-    ownerParts = std::make_unique<RiderParts>(*bike);
-    remoteParts = std::make_unique<RiderParts>(*remoteBike());
-    ownerParts->moto->setEnabled(false);
-    ownerParts->moto->rb->setKinematic(true);
-    pin->body = ownerParts->moto->rb;
-    settle();
-  }
+struct RiderAnim : PinnedRiderSession {
   MotoAnimController& mac() { return *ownerParts->anim; }
   GameObject& geometry(RiderParts& p) { return *p.anim->characterGeometry; }
   GameObject& helmet(RiderParts& p) { return *p.anim->helmet; }

@@ -9,35 +9,7 @@
 namespace motorua::test {
 namespace {
 
-// Holds the bike's body at a set forward speed, so the rider reads an exact speed. Created
-// before the bike, it runs before the rider in every frame.
-class SpeedPin : public Component {
- public:
-  Ref<Rigidbody> body;
-  float forwardSpeed = 0;
-  void onFrame() override {
-    if (Rigidbody* b = body.get()) b->setVelocity(b->transform().forward() * forwardSpeed);
-  }
-};
-
-struct RiderPose : RiderSession {
-  std::unique_ptr<RiderParts> ownerParts, remoteParts;
-  SpeedPin* pin = nullptr;
-
-  void SetUp() override {
-    startHost();
-    startClient();
-    pin = &host->world->createObject("SpeedPin").addComponent<SpeedPin>();
-    spawn("Moto", {0, 0.3f, -80});
-    ASSERT_TRUE(pumpUntil([&] { return remoteBike() != nullptr; }));
-    ownerParts = std::make_unique<RiderParts>(*bike);
-    remoteParts = std::make_unique<RiderParts>(*remoteBike());
-    // The bike's own simulation would overwrite the lean values every frame.
-    ownerParts->moto->setEnabled(false);
-    ownerParts->moto->rb->setKinematic(true);
-    pin->body = ownerParts->moto->rb;
-    settle();
-  }
+struct RiderPose : PinnedRiderSession {
   MotoProceduralIKHandler& ik() { return *ownerParts->ik; }
   // Writes the owner's lean values, lets them reach the client, and poses one more frame.
   void lean(bool wheelie, float forward, float side, float leanInput) {

@@ -171,4 +171,37 @@ class RiderSession : public ::testing::Test {
   void settle() { pump(12); }
 };
 
+// Holds the bike's body at a set forward speed, so the rider reads an exact speed. Created
+// before the bike, it runs before the rider in every frame.
+class SpeedPin : public Component {
+ public:
+  Ref<Rigidbody> body;
+  float forwardSpeed = 0;
+  void onFrame() override {
+    if (Rigidbody* b = body.get()) b->setVelocity(b->transform().forward() * forwardSpeed);
+  }
+};
+
+/// A host and a client with the host's bike held at a set speed: its own simulation is off,
+/// since it would overwrite what the tests write in its place.
+class PinnedRiderSession : public RiderSession {
+ protected:
+  std::unique_ptr<RiderParts> ownerParts, remoteParts;
+  SpeedPin* pin = nullptr;
+
+  void SetUp() override {
+    startHost();
+    startClient();
+    pin = &host->world->createObject("SpeedPin").addComponent<SpeedPin>();
+    spawn("Moto", {0, 0.3f, -80});
+    ASSERT_TRUE(pumpUntil([&] { return remoteBike() != nullptr; }));
+    ownerParts = std::make_unique<RiderParts>(*bike);
+    remoteParts = std::make_unique<RiderParts>(*remoteBike());
+    ownerParts->moto->setEnabled(false);
+    ownerParts->moto->rb->setKinematic(true);
+    pin->body = ownerParts->moto->rb;
+    settle();
+  }
+};
+
 }  // namespace motorua::test
