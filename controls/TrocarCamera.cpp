@@ -30,6 +30,8 @@ void TrocarCamera::SwitchCamera() {
   CrashState* crash = bike ? bike->getComponent<CrashState>() : nullptr;
   if (!crash) throw MissingReference(gameObject().path() + ": no crash state on the parent");
   if (crash->dislodged.value()) return;
+  // Each camera's object is shown while it is the chosen one and hidden otherwise, which is
+  // what the crash and garage code expect when they read the flag.
   isCamera1Active = !isCamera1Active;
   camera1->gameObject().setActive(isCamera1Active);
   camera2->gameObject().setActive(!isCamera1Active);
