@@ -96,6 +96,37 @@ TEST_F(Ride, HoldingTheThrottleButtonForFiveSecondsPassesTenMetresASecond) {
   EXPECT_EQ(bike->customAccelerationAxis, 0);
 }
 
+TEST_F(Ride, AFingerOnTheJoystickSteersAndAsksForAWheelie) {
+  spawn();
+  input().touchBegin(0, {300, 200});  // the joystick covers the lower left of the screen
+  world.frame();
+  input().touchMove(0, {400, 200});
+  world.runFor(1);
+  EXPECT_GT(bike->customSteerAxis, 0.5f);
+  EXPECT_GT(bike->customLeanAxis.value(), 0.5f);
+  EXPECT_FALSE(bike->wheelieInput);
+  input().touchMove(0, {300, 60});  // pulled down
+  world.frame();
+  EXPECT_TRUE(bike->wheelieInput);
+  input().touchEnd(0, {300, 60});
+  world.frame();
+  EXPECT_FALSE(bike->wheelieInput);
+}
+
+TEST_F(Ride, AFingerOnASteerButtonSteersInTheButtonLayout) {
+  world.prefs().setInt("jm", 0);
+  spawn();
+  world.frame();
+  auto rect = ui().screenRect(hudObject("Right"));
+  ASSERT_TRUE(rect) << rect.error();
+  input().touchBegin(1, rect->center());
+  world.runFor(0.5);
+  EXPECT_EQ(bike->customSteerAxis, 1);
+  input().touchEnd(1, rect->center());
+  world.runFor(0.5);
+  EXPECT_EQ(bike->customSteerAxis, 0);
+}
+
 TEST_F(Ride, TheKeyboardRidesThroughTheButtons) {
   spawn();
   input().keyDown(Key::W);
