@@ -40,6 +40,11 @@ void NetworkManager::onCreate() {
   world().systemOrAdd<NetworkSystem>().adoptManager(*this);
 }
 
+void NetworkManager::onStart() {
+  if (!startHostOnStart || isListening()) return;
+  if (auto r = startHost(); !r) log().error("network: the host did not start: " + r.error());
+}
+
 void NetworkManager::onDestroy() {
   if (auto* s = world().system<NetworkSystem>()) s->releaseManager(*this);
 }

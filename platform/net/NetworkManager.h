@@ -77,12 +77,16 @@ class NetworkManager : public Component {
   int tickRate = 30;         // Hz
   int maxConnections = 8;    // remote clients; more are refused with a reason
   ConnectionData connectionData;
+  // Development and test scenes ride solo at once: a host on connectionData when the manager
+  // starts. The game scene's room connection starts its sessions itself.
+  bool startHostOnStart = false;
 
   void reflect(Reflector& r) override {
     r.field("playerPrefab", playerPrefab);
     r.field("tickRate", tickRate);
     r.field("maxConnections", maxConnections);
     r.field("connectionData", connectionData);
+    r.field("startHostOnStart", startHostOnStart);
   }
 
   /// The live manager of this World, or nullptr.
@@ -127,6 +131,7 @@ class NetworkManager : public Component {
   EventList<std::uint64_t> onClientDisconnected;
 
   void onCreate() override;
+  void onStart() override;
   void onDestroy() override;
 
  private:

@@ -40,6 +40,24 @@ TEST_F(NetSession, EveryClientGetsAPlayerObjectOwnedBeforeCreation) {
   EXPECT_EQ(h.manager->connectedClientCount(), 3u);
 }
 
+TEST_F(NetSession, ASceneManagerSetToHostOnStartRidesSoloAtOnce) {
+  dir.write("scenes/solo.json", R"({"objects": [{"name": "Net", "components": [
+    {"type": "NetworkManager", "playerPrefab": "player", "startHostOnStart": true,
+     "connectionData": {"address": "127.0.0.1", "port": 0}}]}]})");
+  World w(optionsFor(dir));
+  registerNetTypes(w.types());
+  w.types().add<Probe>("Probe");
+  w.types().add<ChildProbe>("ChildProbe");
+  ASSERT_TRUE(w.loadSceneNow("solo"));
+  w.frame();
+  NetworkManager* m = NetworkManager::of(w);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->isHost());
+  EXPECT_GT(m->boundPort(), 0);
+  ASSERT_NE(m->playerObjectOf(0), nullptr);
+  EXPECT_TRUE(m->playerObjectOf(0)->isOwner());
+}
+
 TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
   Device& h = startSession(2);
   auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {3, 0, 4}, Quat::identity());
