@@ -141,6 +141,22 @@ void MotoController::reflect(Reflector& r) {
   r.field("NamePlatePrefab", NamePlatePrefab);
   r.field("Carona", Carona);
   r.field("ThirdPersonController", ThirdPersonController);
+  // Input, replicated values and riding state: tools read them (the runner's watches).
+  r.field("customAccelerationAxis", customAccelerationAxis);
+  r.field("customSteerAxis", customSteerAxis);
+  r.field("wheelieInput", wheelieInput);
+  r.field("stoppieInput", stoppieInput);
+  r.field("customLeanAxis", customLeanAxis);
+  r.field("rawCustomAccelerationAxis", rawCustomAccelerationAxis);
+  r.field("pickUpSpeed", pickUpSpeed);
+  r.field("playerName", playerName);
+  r.field("message", message);
+  r.field("isReversing", isReversing);
+  r.field("isAirborne", isAirborne);
+  r.field("isOnWheelie", isOnWheelie);
+  r.field("isOnStoppie", isOnStoppie);
+  r.field("dormindoNoGrau", dormindoNoGrau);
+  r.field("manterGrau", manterGrau);
 }
 
 // ---- static helpers ----

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -231,5 +232,59 @@ TEST_F(Cli, WithoutADisplayOrFrontEndTheWindowExitsWithCodeThree) {
   EXPECT_EQ(lines(o.err), 1) << o.err;
   EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
 }
+
+#ifdef MOTORUA_HAS_CONTROLS
+TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
+  std::string input = file("throttle.json", R"({"events": [
+    {"time": 1.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
+    {"time": 6.0, "type": "release", "path": "Moto/DrivingControls/Forward"}]})");
+  std::string report = (dir / "ride.json").string();
+  Outcome o = run({"--headless",
+                   "--scene",
+                   "TestRide",
+                   "--frames",
+                   "360",
+                   "--every",
+                   "30",
+                   "--input",
+                   input,
+                   "--report",
+                   report,
+                   "--watch",
+                   "tag=Moto",
+                   "--watch",
+                   "tag=Moto#MotoController.engineSettings.currentGear",
+                   "--watch",
+                   "tag=Moto#MotoController.rawCustomAccelerationAxis",
+                   "--watch",
+                   "tag=Moto#MotoController.isAirborne",
+                   "--watch",
+                   "tag=Moto#MotoController.isOnWheelie"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(slurp(report));
+  EXPECT_EQ(r["events"], 2);
+  // The rider waits for the crash state, which the bike does not carry yet; nothing else
+  // may complain.
+  for (auto& line : r["log"]) {
+    std::string text = line["text"];
+    if (text.find("missing crash state") == std::string::npos) {
+      EXPECT_NE(line["level"], "error") << text;
+    }
+  }
+  // Samples every 30 frames at 60 frames a second: sample i is at (i + 1) / 2 s.
+  auto samples = [&](int i) -> json& { return r["watches"][i]["samples"]; };
+  ASSERT_EQ(samples(0).size(), 12u);
+  EXPECT_EQ(samples(2)[0]["value"], 0.0) << "no throttle before the press";
+  EXPECT_EQ(samples(2)[10]["value"], 2.0) << "the joystick layout publishes twice the sum";
+  EXPECT_EQ(samples(2)[11]["value"], 0.0) << "released after 5 s";
+  ASSERT_TRUE(samples(0).back().contains("value")) << samples(0).back().dump();
+  auto v = samples(0).back()["value"]["velocity"];
+  float speed = std::hypot(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+  EXPECT_GT(speed, 10) << "after 5 s of throttle";
+  EXPECT_GE(samples(1).back()["value"].get<int>(), 2);
+  EXPECT_EQ(samples(3).back()["value"], false);
+  EXPECT_EQ(samples(4).back()["value"], false);
+}
+#endif
 
 }  // namespace

@@ -37,10 +37,11 @@ class Ride : public ::testing::Test {
     if (!loaded)
       for (auto& e : world.log().entries()) ADD_FAILURE() << e.text;
     ASSERT_TRUE(loaded);
-    GameObject& net = world.createObject("NetworkManager");
-    net.setTag("MultiplayerObj");
-    manager = &net.addComponent<NetworkManager>();
-    manager->setConnectionData("127.0.0.1", 0);
+    // The scene rides solo by itself; these tests spawn the bike themselves instead.
+    manager = NetworkManager::of(world);
+    ASSERT_NE(manager, nullptr);
+    manager->startHostOnStart = false;
+    manager->playerPrefab = {};
     ASSERT_TRUE(manager->startHost().ok());
   }
   /// Spawns the player's bike; its controls are created before the bike's controller starts.
