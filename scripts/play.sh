@@ -4,4 +4,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build"
+# With no arguments, ride solo on the test track.
+[ $# -eq 0 ] && set -- --scene TestRide
 exec "$root/build/app/motorua" "$@"
