@@ -128,6 +128,23 @@ TEST_F(Ride, AFingerOnASteerButtonSteersInTheButtonLayout) {
   EXPECT_EQ(bike->customSteerAxis, 0);
 }
 
+TEST_F(Ride, BrakeAndStoppieButtonsLiftTheRearWheelInTheButtonLayout) {
+  world.prefs().setInt("jm", 0);
+  spawn();
+  ASSERT_TRUE(ui().press("Moto/DrivingControls/Forward").ok());
+  world.runFor(3);
+  ASSERT_GT(speed(), 8);
+  ASSERT_TRUE(ui().release("Moto/DrivingControls/Forward").ok());
+  ASSERT_TRUE(ui().press("Moto/DrivingControls/Backward").ok());
+  ASSERT_TRUE(ui().press("Moto/DrivingControls/Stoppie").ok());
+  bool lifted = false;
+  for (double end = world.time() + 1.5; world.time() < end && !lifted;) {
+    world.frame();
+    lifted = bike->isOnStoppie;
+  }
+  EXPECT_TRUE(lifted) << "the stoppie button's value adds to the brake's";
+}
+
 TEST_F(Ride, TheKeyboardRidesThroughTheButtons) {
   spawn();
   input().keyDown(Key::W);
