@@ -8,6 +8,7 @@
 
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/tests/Assembly.h"
 
 namespace motorua {
 namespace {
@@ -22,29 +23,8 @@ class Rocker : public Component {
 };
 
 void addAssembly(World& world, Vec3 at) {
-  GameObject& body = world.createObject("bike");
-  body.transform().setPosition(at);
-  body.addComponent<BoxCollider>().setSize({0.4f, 0.3f, 1.4f});
-  auto& rb = body.addComponent<Rigidbody>();
-  rb.setMass(150);
-  rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);  // no lean: it stays up
-  for (float z : {-0.7f, 0.7f}) {
-    GameObject& wheel = world.createObject("wheel", &body);
-    wheel.transform().setLocalPosition({0, -0.3f, z});
-    wheel.addComponent<SphereCollider>().setRadius(0.32f);
-    auto& wr = wheel.addComponent<Rigidbody>();
-    wr.setMass(12);
-    wr.setMaxAngularVelocity(kInfinity);
-    auto& j = wheel.addComponent<ConfigurableJoint>();
-    j.setConnectedBody(&rb);
-    j.xMotion = j.zMotion = ConfigurableJointMotion::Locked;
-    j.yMotion = ConfigurableJointMotion::Limited;
-    j.linearLimit.limit = 0.1f;
-    j.linearLimitSpring = {20000, 1500};
-    j.yDrive = {15000, 1000, kInfinity, false};
-    j.angularYMotion = j.angularZMotion = ConfigurableJointMotion::Locked;
-  }
-  body.addComponent<Rocker>().body = &rb;
+  Rigidbody& rb = test::addWheeledAssembly(world, at, 0.3f);
+  rb.gameObject().addComponent<Rocker>().body = &rb;
 }
 
 void PhysicsStep(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/math/tests/AllocationCounter.h"
+#include "platform/physics/tests/Assembly.h"
 #include "platform/physics/tests/PhysicsFixture.h"
 
 namespace motorua::test {
@@ -74,29 +75,9 @@ TEST(PhysicsAllocations, TheStepAllocatesNothingOnceWarm) {
     auto& zc = zone.addComponent<BoxCollider>();
     zc.setSize({4, 1, 4});
     zc.setTrigger(true);
-    for (int i = 0; i < 4; ++i) {
-      GameObject& body = world.createObject("bike");
-      body.transform().setPosition({float(i) * 3 - 4.5f, 0.6f, 0});
-      body.addComponent<BoxCollider>().setSize({0.4f, 0.3f, 1.4f});
-      auto& rb = body.addComponent<Rigidbody>();
-      rb.setMass(150);
-      rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);  // no lean: it stays up
-      for (float z : {-0.7f, 0.7f}) {
-        GameObject& w = world.createObject("wheel", &body);
-        w.transform().setLocalPosition({0, -0.25f, z});
-        w.addComponent<SphereCollider>().setRadius(0.32f);
-        auto& wr = w.addComponent<Rigidbody>();
-        wr.setMass(12);
-        auto& j = w.addComponent<ConfigurableJoint>();
-        j.setConnectedBody(&rb);
-        j.xMotion = j.zMotion = ConfigurableJointMotion::Locked;
-        j.yMotion = ConfigurableJointMotion::Limited;
-        j.linearLimit.limit = 0.1f;
-        j.linearLimitSpring = {20000, 1500};
-        j.yDrive = {15000, 1000, kInfinity, false};
-        j.angularYMotion = j.angularZMotion = ConfigurableJointMotion::Locked;
-      }
-    }
+    for (int i = 0; i < 4; ++i)
+      test::addWheeledAssembly(world, {float(i) * 3 - 4.5f, 0.6f, 0}, 0.25f,
+                               Rigidbody::kDefaultMaxAngularVelocity);
     world.runFrames(200);
     long before = allocationCount();
     long bulletBefore = gBulletAllocations.load();
