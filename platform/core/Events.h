@@ -1,6 +1,7 @@
 #pragma once
 // Event lists: handlers called in binding order; handlers may be added and removed at run time,
-// also from inside a handler (a removed handler is not called again).
+// also from inside a handler (a removed handler is not called again, an added one is called
+// from the next invocation on).
 
 #include <cstdint>
 #include <functional>
@@ -15,44 +16,51 @@ class EventList {
   using Id = std::uint64_t;
 
   Id add(Handler h) {
-    handlers_.push_back({++lastId_, std::move(h)});
+    // While a call runs, the list it walks stays as it is; additions wait beside it.
+    (depth_ > 0 ? added_ : handlers_).push_back({++lastId_, std::move(h), false});
     return lastId_;
   }
   void remove(Id id) {
     for (auto& e : handlers_)
-      if (e.id == id) e.fn = nullptr;
-    if (depth_ == 0) compact();
+      if (e.id == id) e.removed = true;
+    std::erase_if(added_, [id](const Entry& e) { return e.id == id; });
+    if (depth_ == 0) settle();
   }
   void clear() {
-    for (auto& e : handlers_) e.fn = nullptr;
-    if (depth_ == 0) handlers_.clear();
+    for (auto& e : handlers_) e.removed = true;
+    added_.clear();
+    if (depth_ == 0) settle();
   }
   size_t size() const {
-    size_t n = 0;
-    for (auto& e : handlers_) n += e.fn ? 1 : 0;
+    size_t n = added_.size();
+    for (auto& e : handlers_) n += e.removed ? 0 : 1;
     return n;
   }
   void invoke(Args... args) {
-    ++depth_;
-    // Index loop: handlers added during the call are not called this time.
-    size_t n = handlers_.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (!handlers_[i].fn) continue;
-      auto fn = handlers_[i].fn;  // the handler may remove itself
-      fn(args...);
-    }
-    if (--depth_ == 0) compact();
+    struct Depth {
+      EventList& list;
+      explicit Depth(EventList& l) : list(l) { ++list.depth_; }
+      ~Depth() {
+        if (--list.depth_ == 0) list.settle();
+      }
+    } depth(*this);
+    for (size_t i = 0; i < handlers_.size(); ++i)
+      if (!handlers_[i].removed) handlers_[i].fn(args...);
   }
 
  private:
   struct Entry {
     Id id;
     Handler fn;
+    bool removed;
   };
-  void compact() {
-    std::erase_if(handlers_, [](const Entry& e) { return !e.fn; });
+  void settle() {
+    std::erase_if(handlers_, [](const Entry& e) { return e.removed; });
+    for (auto& e : added_) handlers_.push_back(std::move(e));
+    added_.clear();
   }
   std::vector<Entry> handlers_;
+  std::vector<Entry> added_;
   Id lastId_ = 0;
   int depth_ = 0;
 };

@@ -55,5 +55,32 @@ TEST(App, EventListsCallInBindingOrderAndAllowRemovalDuringACall) {
   EXPECT_EQ(calls, (std::vector<int>{1, 100, 2, 200}));
 }
 
+TEST(App, AHandlerAddedDuringACallRunsFromTheNextCallOn) {
+  EventList<> ev;
+  int late = 0;
+  bool added = false;
+  ev.add([&] {
+    if (!added) ev.add([&] { ++late; });
+    added = true;
+  });
+  ev.invoke();
+  EXPECT_EQ(late, 0);
+  ev.invoke();
+  EXPECT_EQ(late, 1);
+  EXPECT_EQ(ev.size(), 2u);
+}
+
+TEST(App, AThrowingHandlerLeavesTheListUsable) {
+  EventList<> ev;
+  int calls = 0;
+  auto id = ev.add([&] { throw MissingReference("gone"); });
+  ev.add([&] { ++calls; });
+  EXPECT_THROW(ev.invoke(), MissingReference);
+  ev.remove(id);
+  ev.invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ev.size(), 1u);
+}
+
 }  // namespace
 }  // namespace motorua
