@@ -253,6 +253,7 @@ std::string HeadlessRunner::report() const {
             {"scene", {{"name", world_->sceneName()}, {"index", world_->sceneIndex()}}},
             {"events", eventsApplied_},
             {"log", std::move(log)},
+            {"logDropped", world_->log().dropped()},
             {"watches", std::move(watches)}};
   // Log texts and fields written by code may hold invalid UTF-8; the report still gets out.
   return r.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -3,10 +3,11 @@
 // timeline at game times, samples watched objects and fields, and reports what happened.
 //
 // The report: {"frames", "time", "scene": {"name", "index"}, "events" (applied),
-// "log": [{"level", "text"}], "watches": [{"target", "samples": [{"frame", "time", "value"}]}]}.
-// A sample taken every K frames (frames K, 2K, ...) holds the field's JSON value, or for an
-// object {"position", "rotation" (Euler degrees), "velocity"}; when the object, component or
-// field is absent at that moment it holds "missing" with the reason instead.
+// "log": [{"level", "text"}], "logDropped" (oldest lines let go in long runs), "watches":
+// [{"target", "samples": [{"frame", "time", "value"}]}]}. A sample taken every K frames (frames K,
+// 2K, ...) holds the field's JSON value, or for an object {"position", "rotation" (Euler degrees),
+// "velocity"}; when the object, component or field is absent at that moment it holds "missing" with
+// the reason instead.
 
 #include <functional>
 #include <iosfwd>

@@ -17,6 +17,10 @@ const char* toString(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+  if (entries_.size() >= 2 * kKept) {
+    entries_.erase(entries_.begin(), entries_.begin() + long(kKept));
+    dropped_ += kKept;
+  }
   entries_.push_back({level, std::string(text)});
   if (echo_) std::fprintf(stderr, "[%s] %.*s\n", toString(level), int(text.size()), text.data());
 }

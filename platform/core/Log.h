@@ -21,7 +21,12 @@ class Log {
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
 
+  /// The kept lines, oldest first. A long run keeps the newest `kKept` to `2 * kKept` lines,
+  /// so a message repeated every frame cannot grow the log without bound.
   const std::vector<LogEntry>& entries() const { return entries_; }
+  /// Lines let go of to keep the log bounded.
+  size_t dropped() const { return dropped_; }
+  static constexpr size_t kKept = 10000;
   /// True when some entry at `level` contains `fragment`.
   bool contains(std::string_view fragment, LogLevel level) const;
   bool contains(std::string_view fragment) const;
@@ -32,6 +37,7 @@ class Log {
 
  private:
   std::vector<LogEntry> entries_;
+  size_t dropped_ = 0;
   bool echo_ = false;
 };
 

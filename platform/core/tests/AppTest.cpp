@@ -5,6 +5,15 @@
 namespace motorua {
 namespace {
 
+TEST(App, ALineRepeatedEveryFrameCannotGrowTheLogWithoutBound) {
+  Log log;
+  for (size_t i = 0; i < 5 * Log::kKept; ++i) log.warning("line " + std::to_string(i));
+  EXPECT_LE(log.entries().size(), 2 * Log::kKept);
+  EXPECT_GE(log.entries().size(), Log::kKept);
+  EXPECT_EQ(log.entries().size() + log.dropped(), 5 * Log::kKept);
+  EXPECT_EQ(log.entries().back().text, "line " + std::to_string(5 * Log::kKept - 1));
+}
+
 TEST(App, OnlyWebAddressesOpen) {
   struct Case {
     const char* url;
