@@ -685,13 +685,7 @@ class ContentBuilder {
     return true;
   }
   void create(std::string_view templateId = {}, std::string_view sceneName = {}) {
-    impl_.creating({roots_, templateId, sceneName}, [&] {
-      for (auto* go : made_) {
-        if (go->isDestroyed() || !go->activeInHierarchy()) continue;
-        for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
-        for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
-      }
-    });
+    impl_.creating({roots_, templateId, sceneName}, [&] { world_.createBuilt(made_); });
   }
 
   void fail(const std::string& where, const std::string& field, const std::string& why) {
@@ -851,13 +845,7 @@ GameObject* Content::clone(GameObject& original, GameObject* parent) {
     dst->reflect(rep);
   }
   std::vector<GameObject*> roots{root};
-  impl_->creating({roots, {}, {}}, [&] {
-    for (auto* go : made) {
-      if (!go->activeInHierarchy()) continue;
-      for (size_t i = 0; i < go->components_.size(); ++i) world_.create(*go->components_[i]);
-      for (auto& s : world_.systems_) s->onActiveChanged(*go, true);
-    }
-  });
+  impl_->creating({roots, {}, {}}, [&] { world_.createBuilt(made); });
   return root;
 }
 

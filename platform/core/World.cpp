@@ -112,6 +112,14 @@ void World::create(Component& c) {
   }
 }
 
+void World::createBuilt(const std::vector<GameObject*>& made) {
+  for (auto* go : made) {
+    if (go->isDestroyed() || !go->activeInHierarchy()) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) create(*go->components_[i]);
+    for (auto& s : systems_) s->onActiveChanged(*go, true);
+  }
+}
+
 void World::objectActivated(GameObject& go) {
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];

@@ -203,6 +203,8 @@ class World {
   void destroyNow(GameObject& go);
   void stage(Stage s);
   void create(Component& c);
+  /// Creation of freshly built objects (listed parents first), once all their fields are set.
+  void createBuilt(const std::vector<GameObject*>& made);
 
   WorldOptions options_;
   Log log_;
