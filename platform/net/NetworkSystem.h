@@ -124,6 +124,9 @@ class NetworkSystem final : public WorldSystem {
   void connectionLost();
   void teardown();
   void tick();
+  /// Queues a variable for the next tick; `origin` is the client whose value it is.
+  void markDirty(NetVarBase& v, std::uint64_t origin);
+  void clearDirty();
   void collectSamples();
   bool encodeVarsFor(bool toServer, std::uint64_t receiver);
   void sendTickTo(std::uint32_t peer, bool vars, std::span<const wire::TransformSample> samples);
@@ -140,8 +143,12 @@ class NetworkSystem final : public WorldSystem {
   void broadcastSpawn(NetworkObject& o);
   void sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w);
   void warnPeer(Peer* p, const std::string& text);
+  static std::string clientName(std::uint64_t id);
+  /// Raises a manager event, guarded like any callback.
   template <class F>
-  void raise(F&& f);
+  void raise(F&& f) {
+    if (NetworkManager* m = manager_.get()) world_.guarded("network event", m, [&] { f(*m); });
+  }
   bool readable(const NetVarBase& v, const NetworkObject& o, std::uint64_t receiver) const {
     return v.readPermission() == NetRead::Everyone || receiver == o.ownerClientId();
   }
