@@ -1,3 +1,8 @@
+// The OpenGL backend draws the frame the render world describes, each frame in the same passes:
+// the sun's shadow map (from the view that covers the screen), then per camera view its clear
+// (the sky or a colour), the lit meshes and the particles. Meshes are uploaded on first use and
+// found again by a slot kept on the mesh, so a frame does no lookups; all within OpenGL ES 3.0.
+
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
@@ -8,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlPrograms.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -15,258 +21,6 @@
 namespace motorua {
 
 namespace {
-
-#if defined(__ANDROID__)
-constexpr const char* kVersion = "#version 300 es\nprecision highp float;\n";
-#else
-constexpr const char* kVersion = "#version 330 core\n";
-#endif
-
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat4 uNormalMat;
-uniform mat4 uShadowMat;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vShadow;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uNormalMat) * aNormal;
-  vShadow = uShadowMat * world;
-  gl_Position = uViewProj * world;
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-precision highp sampler2DShadow;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vShadow;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uUnlit;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform float uShadows;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
-uniform int uPointCount;
-uniform vec3 uPointPos[4];
-uniform vec3 uPointColor[4];
-uniform float uPointRange[4];
-uniform vec3 uPointDir[4];
-uniform float uPointCos[4];
-out vec4 fragColor;
-
-float sunVisibility(float ndotl) {
-  if (uShadows < 0.5) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = max(0.004 * (1.0 - ndotl), 0.0015);
-  float lit = 0.0;
-  // 3 x 3 filtered taps give the soft edge.
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-  return lit / 9.0;
-}
-
-void main() {
-  vec3 base = uColor.rgb;
-  if (uUnlit > 0.5) {
-    fragColor = vec4(min(base + uEmission, vec3(1.0)), uColor.a);
-    return;
-  }
-  vec3 n = normalize(vNormal);
-  float ndotl = max(dot(n, -uSunDir), 0.0);
-  vec3 light = uAmbient + uSunColor * ndotl * sunVisibility(ndotl);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
-    vec3 d = uPointPos[i] - vWorld;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-    // Spot lights fade over the outer fifth of their cone; point lights have cos -1.
-    float c = uPointCos[i];
-    float cone = c <= -1.0 ? 1.0 : smoothstep(c, mix(c, 1.0, 0.2), dot(-l, uPointDir[i]));
-    light += uPointColor[i] * max(dot(n, l), 0.0) * fall * fall * cone;
-  }
-  fragColor = vec4(min(base * light + uEmission, vec3(1.0)), uColor.a);
-}
-)";
-
-constexpr const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uLightMvp;
-void main() { gl_Position = uLightMvp * vec4(aPos, 1.0); }
-)";
-
-constexpr const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// A full-screen triangle; the direction through each pixel picks the sky colour.
-constexpr const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
-  vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-  gl_Position = vec4(p, 0.9999, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
-uniform vec3 uDayTop;
-uniform vec3 uDayHorizon;
-uniform vec3 uNightTop;
-uniform vec3 uNightHorizon;
-uniform vec3 uGround;
-uniform float uBlend;
-out vec4 fragColor;
-void main() {
-  vec3 d = normalize(vDir);
-  float up = clamp(d.y, 0.0, 1.0);
-  vec3 day = mix(uDayHorizon, uDayTop, sqrt(up));
-  vec3 night = mix(uNightHorizon, uNightTop, sqrt(up));
-  vec3 sky = mix(day, night, clamp(uBlend, 0.0, 1.0));
-  vec3 horizon = mix(uDayHorizon, uNightHorizon, clamp(uBlend, 0.0, 1.0));
-  vec3 ground = mix(horizon, uGround * mix(1.0, 0.25, uBlend), clamp(-d.y * 8.0, 0.0, 1.0));
-  fragColor = vec4(d.y >= 0.0 ? sky : ground, 1.0);
-}
-)";
-
-constexpr const char* kParticleVertex = R"(
-layout(location = 0) in vec4 aPosLife;  // xyz position, w remaining life 0 ... 1
-uniform mat4 uViewProj;
-uniform float uSize;
-uniform float uPixelsPerUnit;
-out float vLife;
-void main() {
-  gl_Position = uViewProj * vec4(aPosLife.xyz, 1.0);
-  gl_PointSize = clamp(uSize * uPixelsPerUnit / max(gl_Position.w, 0.01), 1.0, 64.0);
-  vLife = aPosLife.w;
-}
-)";
-
-constexpr const char* kParticleFragment = R"(
-in float vLife;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() {
-  vec2 c = gl_PointCoord * 2.0 - 1.0;
-  float r = dot(c, c);
-  if (r > 1.0) discard;
-  fragColor = vec4(uColor.rgb, uColor.a * vLife * (1.0 - r));
-}
-)";
-
-Result<GLuint> compile(GLenum kind, const char* body) {
-  GLuint s = glCreateShader(kind);
-  const char* parts[] = {kVersion, body};
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    return Error{std::string("shader: ") + log};
-  }
-  return s;
-}
-
-Result<GLuint> link(const char* vs, const char* fs) {
-  auto v = compile(GL_VERTEX_SHADER, vs);
-  if (!v) return Error{v.error()};
-  auto f = compile(GL_FRAGMENT_SHADER, fs);
-  if (!f) {
-    glDeleteShader(v.value());
-    return Error{f.error()};
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v.value());
-  glAttachShader(p, f.value());
-  glLinkProgram(p);
-  glDeleteShader(v.value());
-  glDeleteShader(f.value());
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    return Error{std::string("shader link: ") + log};
-  }
-  return p;
-}
-
-void setColor3(GLint loc, Color c) {
-  glUniform3f(loc, c.r, c.g, c.b);
-}
-
-struct LitProgram {
-  GLuint id = 0;
-  GLint model, viewProj, normalMat, shadowMat, color, emission, unlit, sunDir, sunColor, ambient,
-      shadows, shadowTexel, shadowMap, pointCount, pointPos, pointColor, pointRange, pointDir,
-      pointCos;
-  void locate() {
-    model = glGetUniformLocation(id, "uModel");
-    viewProj = glGetUniformLocation(id, "uViewProj");
-    normalMat = glGetUniformLocation(id, "uNormalMat");
-    shadowMat = glGetUniformLocation(id, "uShadowMat");
-    color = glGetUniformLocation(id, "uColor");
-    emission = glGetUniformLocation(id, "uEmission");
-    unlit = glGetUniformLocation(id, "uUnlit");
-    sunDir = glGetUniformLocation(id, "uSunDir");
-    sunColor = glGetUniformLocation(id, "uSunColor");
-    ambient = glGetUniformLocation(id, "uAmbient");
-    shadows = glGetUniformLocation(id, "uShadows");
-    shadowTexel = glGetUniformLocation(id, "uShadowTexel");
-    shadowMap = glGetUniformLocation(id, "uShadowMap");
-    pointCount = glGetUniformLocation(id, "uPointCount");
-    pointPos = glGetUniformLocation(id, "uPointPos");
-    pointColor = glGetUniformLocation(id, "uPointColor");
-    pointRange = glGetUniformLocation(id, "uPointRange");
-    pointDir = glGetUniformLocation(id, "uPointDir");
-    pointCos = glGetUniformLocation(id, "uPointCos");
-  }
-};
-
-struct SkyProgram {
-  GLuint id = 0;
-  GLint invViewProj, dayTop, dayHorizon, nightTop, nightHorizon, ground, blend;
-  void locate() {
-    invViewProj = glGetUniformLocation(id, "uInvViewProj");
-    dayTop = glGetUniformLocation(id, "uDayTop");
-    dayHorizon = glGetUniformLocation(id, "uDayHorizon");
-    nightTop = glGetUniformLocation(id, "uNightTop");
-    nightHorizon = glGetUniformLocation(id, "uNightHorizon");
-    ground = glGetUniformLocation(id, "uGround");
-    blend = glGetUniformLocation(id, "uBlend");
-  }
-};
-
-struct ParticleProgram {
-  GLuint id = 0;
-  GLint viewProj, size, pixelsPerUnit, color;
-  void locate() {
-    viewProj = glGetUniformLocation(id, "uViewProj");
-    size = glGetUniformLocation(id, "uSize");
-    pixelsPerUnit = glGetUniformLocation(id, "uPixelsPerUnit");
-    color = glGetUniformLocation(id, "uColor");
-  }
-};
 
 struct GpuMesh {
   const Mesh* mesh = nullptr;
@@ -287,11 +41,10 @@ constexpr Color kDayTop{0.24f, 0.47f, 0.85f, 1}, kDayHorizon{0.72f, 0.83f, 0.95f
 
 struct GlRenderer::Impl {
   RenderWorld& world;
-  LitProgram lit;
-  GLuint depthProgram = 0;
-  GLint depthMvp = -1;
-  SkyProgram sky;
-  ParticleProgram particles;
+  gl::LitProgram lit;
+  gl::DepthProgram depthOnly;
+  gl::SkyProgram sky;
+  gl::ParticleProgram particles;
   GLuint emptyVao = 0;  // the sky's triangle comes from gl_VertexID
   GLuint particleVao = 0, particleVbo = 0;
   std::vector<float> particleScratch;
@@ -314,7 +67,7 @@ struct GlRenderer::Impl {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     glDeleteProgram(lit.id);
-    glDeleteProgram(depthProgram);
+    glDeleteProgram(depthOnly.id);
     glDeleteProgram(sky.id);
     glDeleteProgram(particles.id);
   }
@@ -395,7 +148,7 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depthProgram);
+    glUseProgram(depthOnly.id);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     // Every drawable once, from the items of the last view (the one that covers the screen).
@@ -405,7 +158,7 @@ struct GlRenderer::Impl {
       if (!item.renderer->castShadows) continue;
       const GpuMesh& g = gpu(*item.renderer->mesh());
       Mat4 mvp = lightVp * item.model;
-      glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
+      glUniformMatrix4fv(depthOnly.lightMvp, 1, GL_FALSE, mvp.m);
       glBindVertexArray(g.vao);
       for (auto& s : g.submeshes)
         glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(s.offset));
@@ -424,11 +177,11 @@ struct GlRenderer::Impl {
     rot.at(0, 3) = rot.at(1, 3) = rot.at(2, 3) = 0;
     Mat4 inv = (proj * rot).inverse();
     glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, inv.m);
-    setColor3(sky.dayTop, pick("_DayTop", kDayTop));
-    setColor3(sky.dayHorizon, pick("_DayHorizon", kDayHorizon));
-    setColor3(sky.nightTop, pick("_NightTop", kNightTop));
-    setColor3(sky.nightHorizon, pick("_NightHorizon", kNightHorizon));
-    setColor3(sky.ground, pick("_Ground", kGround));
+    gl::setColor3(sky.dayTop, pick("_DayTop", kDayTop));
+    gl::setColor3(sky.dayHorizon, pick("_DayHorizon", kDayHorizon));
+    gl::setColor3(sky.nightTop, pick("_NightTop", kNightTop));
+    gl::setColor3(sky.nightHorizon, pick("_NightHorizon", kNightHorizon));
+    gl::setColor3(sky.ground, pick("_Ground", kGround));
     glUniform1f(sky.blend, m.getFloat("_Blend"));
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
@@ -464,8 +217,8 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(lit.shadowMat, 1, GL_FALSE, shadowMatrix.m);
     glUniform3f(lit.sunDir, f.sunDirection.x, f.sunDirection.y, f.sunDirection.z);
-    setColor3(lit.sunColor, f.sunColor);
-    setColor3(lit.ambient, f.ambient);
+    gl::setColor3(lit.sunColor, f.sunColor);
+    gl::setColor3(lit.ambient, f.ambient);
     glUniform1f(lit.shadows, f.shadows ? 1.0f : 0.0f);
     glUniform1f(lit.shadowTexel, shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
     glActiveTexture(GL_TEXTURE0);
@@ -476,7 +229,7 @@ struct GlRenderer::Impl {
     for (int i = 0; i < points; ++i) {
       const auto& p = f.pointLights[static_cast<size_t>(i)];
       glUniform3f(lit.pointPos + i, p.position.x, p.position.y, p.position.z);
-      setColor3(lit.pointColor + i, p.color);
+      gl::setColor3(lit.pointColor + i, p.color);
       glUniform1f(lit.pointRange + i, std::max(p.range, 0.01f));
       glUniform3f(lit.pointDir + i, p.direction.x, p.direction.y, p.direction.z);
       glUniform1f(lit.pointCos + i, p.cosHalfAngle);
@@ -561,22 +314,10 @@ struct GlRenderer::Impl {
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::create(RenderWorld& world) {
   auto impl = std::make_unique<Impl>(world);
-  auto lit = link(kLitVertex, kLitFragment);
-  if (!lit) return Error{lit.error()};
-  impl->lit.id = lit.value();
-  impl->lit.locate();
-  auto depth = link(kDepthVertex, kDepthFragment);
-  if (!depth) return Error{depth.error()};
-  impl->depthProgram = depth.value();
-  impl->depthMvp = glGetUniformLocation(impl->depthProgram, "uLightMvp");
-  auto sky = link(kSkyVertex, kSkyFragment);
-  if (!sky) return Error{sky.error()};
-  impl->sky.id = sky.value();
-  impl->sky.locate();
-  auto particles = link(kParticleVertex, kParticleFragment);
-  if (!particles) return Error{particles.error()};
-  impl->particles.id = particles.value();
-  impl->particles.locate();
+  if (auto r = impl->lit.build(); !r) return Error{r.error()};
+  if (auto r = impl->depthOnly.build(); !r) return Error{r.error()};
+  if (auto r = impl->sky.build(); !r) return Error{r.error()};
+  if (auto r = impl->particles.build(); !r) return Error{r.error()};
   glGenVertexArrays(1, &impl->emptyVao);
   glGenVertexArrays(1, &impl->particleVao);
   glGenBuffers(1, &impl->particleVbo);

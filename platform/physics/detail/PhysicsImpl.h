@@ -33,6 +33,11 @@ inline Quat quat(const btQuaternion& q) {
   return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
 }
 
+btTransform poseOf(const Transform& t);
+bool finiteTransform(const btTransform& t);
+/// Parents above the object: bodies are kept in this order, parents first.
+int depthOf(const GameObject& go);
+
 // btCollisionObject user index: what its user pointer points to.
 enum : int { kTagBody = 1, kTagCollider = 2 };
 

@@ -1,0 +1,153 @@
+// The structure and the step. Changes of hierarchy, colliders or scale mark the structure
+// dirty and are applied at the next step, so a frame's many edits cost one rebuild; a transform
+// written by code teleports the bodies at and below it at once. Bodies are kept parent before
+// child, so writing a parent's pose back never moves a child body after its own pose is written.
+
+#include "platform/physics/detail/PhysicsImpl.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace motorua::detail {
+
+void PhysicsImpl::sync() {
+  if (structureDirty) {
+    structureDirty = false;
+    for (auto& b : bodies) b->depth = depthOf(b->owner->gameObject());
+    std::sort(bodies.begin(), bodies.end(), [](const auto& x, const auto& y) {
+      return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
+    });
+    for (auto& c : colliders) {
+      BodyData* want = resolveBody(*c);
+      bool trig = c->owner->isTrigger() && c->owner->kind() != Collider::Kind::Character;
+      if (c->needsReshape) {
+        detach(*c);
+        buildShape(*c);
+        c->needsReshape = false;
+      }
+      if (!c->inWorld || want != c->body || trig != c->trigger) {
+        detach(*c);
+        attach(*c, want);
+      }
+    }
+  }
+  for (auto& b : bodies)
+    if (b->shapeDirty) rebuildBody(*b);
+  for (auto& j : joints) {
+    if (j->needsBuild)
+      buildJoint(*j);
+    else if (j->constraint)
+      refreshJointFrames(*j);
+  }
+}
+
+void PhysicsImpl::transformWritten(GameObject& root) {
+  if (bodies.empty() && colliders.empty()) return;
+  const Transform& rootT = root.transform();
+  auto walk = [&](auto& self, GameObject& g) -> void {
+    for (size_t i = 0; i < g.components().size(); ++i) {
+      Component* comp = g.components()[i].get();
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
+        if (rb->data_) teleport(*rb->data_);
+      } else if (auto* col = dynamic_cast<Collider*>(comp)) {
+        ColliderData* c = col->data_;
+        if (!c) continue;
+        if (!(col->transform().lossyScale() == c->builtScale)) {
+          c->needsReshape = true;
+          structureDirty = true;
+        }
+        if (resolveBody(*c) != c->body && c->owner->kind() != Collider::Kind::Mesh)
+          structureDirty = true;
+        bool bodyMoved = c->body && c->body->owner->transform().isChildOf(rootT);
+        if (c->object) {
+          btTransform pose = colliderPose(*c);
+          if (!finiteTransform(pose)) {
+            warn("refused a non-finite pose for the collider of '" + g.path() + "'");
+            continue;
+          }
+          if (c->body && !bodyMoved) c->localInBody = objectPose(*c->body).inverse() * pose;
+          c->object->setWorldTransform(pose);
+          c->object->setInterpolationWorldTransform(pose);
+          dyn.updateSingleAabb(c->object.get());
+        } else if (c->body && !bodyMoved) {
+          c->body->shapeDirty = true;
+        }
+      }
+    }
+    for (auto* ch : g.transform().children()) self(self, ch->gameObject());
+  };
+  walk(walk, root);
+}
+
+// ---- the step ----
+
+void PhysicsImpl::step() {
+  sync();
+  const float dt = float(world.fixedDeltaTime());
+  // Joint springs first: their dampers see the velocities the last solve left, not this
+  // step's gravity and forces, which contacts and locks will take out again.
+  for (auto& j : joints)
+    if (j->constraint) applyJointDrives(*j, dt, false);
+  for (auto& bp : bodies) {
+    BodyData& b = *bp;
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      if (b.hasMove) {
+        body.setWorldTransform(comTransform(b, b.moveTarget));
+        dyn.updateSingleAabb(&body);
+      }
+      b.preVelocity = btVector3(0, 0, 0);
+      continue;
+    }
+    if (b.pending) body.activate(true);
+    if (!body.isActive()) {
+      b.force = b.impulse = b.accel = b.velChange = btVector3(0, 0, 0);
+      b.torque = b.angImpulse = b.angAccel = b.angVelChange = btVector3(0, 0, 0);
+      b.preVelocity = btVector3(0, 0, 0);
+      continue;
+    }
+    integrate(b, dt);
+  }
+  for (auto& j : joints)
+    if (j->constraint) applyJointDrives(*j, dt, true);
+  for (auto& bp : bodies) {
+    BodyData& b = *bp;
+    if (!b.kinematic) b.preVelocity = b.body->getLinearVelocity();
+  }
+
+  dyn.stepSimulation(dt, 0, dt);
+
+  for (auto& bp : bodies) {
+    BodyData& b = *bp;
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+      b.preVelocity = body.getLinearVelocity();
+      if (b.hasMove) {
+        b.hasMove = false;
+        btTransform pose = objectPose(b);
+        b.owner->transform().setPoseSilently(vec(pose.getOrigin()), quat(pose.getRotation()));
+        followBody(b);
+      }
+      continue;
+    }
+    if (!body.isActive()) continue;
+    limitAngular(b);
+    btTransform pose = objectPose(b);
+    if (!finiteTransform(pose)) {
+      warn("the body of '" + b.owner->gameObject().path() +
+           "' went non-finite; reset to its transform");
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      teleport(b);
+      continue;
+    }
+    b.owner->transform().setPoseSilently(vec(pose.getOrigin()), quat(pose.getRotation()));
+    followBody(b);
+  }
+  collectContacts();
+  dispatchEvents();
+}
+
+}  // namespace motorua::detail
