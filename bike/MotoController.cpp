@@ -613,7 +613,6 @@ void MotoController::onFrame() {
 void MotoController::ownerFrame() {
   float dt = float(world().deltaTime());
   auto& geo = motoGeometry;
-  MotoProceduralIKHandler& ik = *dsMPIKH;
   Vec3 rootDown = transform().rotation() * Vec3{0, -1, 0};
   Vec3 front = geo.fVisualWheel->transform().position();
   Vec3 rear = geo.rVisualWheel->transform().position();
@@ -637,6 +636,14 @@ void MotoController::ownerFrame() {
   Marcha = manualGearShift->MarchaAtual;
   // 5. The rear visual wheel shows the physics wheel's spin.
   geo.rVisualWheel->transform().setRotation(geo.rPhysicsWheel->transform().rotation());
+  // 9. Stoppie: the rear wheel is off the ground, the front on it. It reads nothing the lean
+  // passes write, so it runs before them.
+  bool r2 = physics_->raycast(rear, rootDown, kWheelieRay).has_value();
+  bool f2 = physics_->raycast(front, kWorldDown, kWheelieRay).has_value();
+  isOnStoppie = !r2 && f2;
+  // Last, the rider's lean: only these steps need its IK, so a rider without one misses nothing
+  // else.
+  MotoProceduralIKHandler& ik = *dsMPIKH;
   // 6., 7. Rider lean, first pass.
   float k = isOnWheelie ? 1.0f : 0.1f;
   float fwd = ik.leanFowardAngle.value();
@@ -651,10 +658,6 @@ void MotoController::ownerFrame() {
   }
   // 8.
   (void)ik.isOnWheelie.set(isOnWheelie);
-  // 9. Stoppie: the rear wheel is off the ground, the front on it.
-  bool r2 = physics_->raycast(rear, rootDown, kWheelieRay).has_value();
-  bool f2 = physics_->raycast(front, kWorldDown, kWheelieRay).has_value();
-  isOnStoppie = !r2 && f2;
   // 10., 11. Rider lean, second pass.
   fwd = ik.leanFowardAngle.value();
   (void)ik.leanFowardAngle.set(fwd + 5 * dt * ((isOnWheelie ? 50.0f : 5.0f) - fwd));
