@@ -1,0 +1,109 @@
+#include "server/testing/ServicesProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+
+extern "C" char** environ;
+
+namespace motorua::testing {
+
+ServicesProcess::ServicesProcess(const std::string& binary, const std::string& dir,
+                                 std::vector<std::string> extraArgs)
+    : secretFile_(dir + "/services.secret") {
+  std::vector<std::string> args = {binary,        "--http",        "127.0.0.1:0", "--relay",
+                                   "127.0.0.1:0", "--secret-file", secretFile_};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+  int rc = posix_spawn(&pid_, binary.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(out[1]);
+  if (rc != 0) {
+    pid_ = -1;
+    ::close(out[0]);
+    return;
+  }
+  reader_ = std::thread([this, fd = out[0]] { readOutput(fd); });
+
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !lines_.empty() || eof_; });
+  if (lines_.empty()) return;
+  firstLine_ = lines_.front();
+  static const std::regex kLine(
+      R"(motorua-services listening http=(https?)://127\.0\.0\.1:(\d+) relay=127\.0\.0\.1:(\d+))");
+  std::smatch m;
+  if (std::regex_match(firstLine_, m, kLine)) {
+    scheme_ = m[1];
+    httpPort_ = static_cast<std::uint16_t>(std::stoi(m[2]));
+    relayPort_ = static_cast<std::uint16_t>(std::stoi(m[3]));
+  }
+}
+
+ServicesProcess::~ServicesProcess() {
+  stop();
+}
+
+std::string ServicesProcess::baseUrl() const {
+  return scheme_ + "://127.0.0.1:" + std::to_string(httpPort_);
+}
+
+void ServicesProcess::readOutput(int fd) {
+  std::string pending;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+    pending.append(buf, std::size_t(n));
+    std::lock_guard lock(mutex_);
+    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      lines_.push_back(pending.substr(0, nl));
+      pending.erase(0, nl + 1);
+    }
+    changed_.notify_all();
+  }
+  ::close(fd);
+  std::lock_guard lock(mutex_);
+  if (!pending.empty()) lines_.push_back(pending);
+  eof_ = true;
+  changed_.notify_all();
+}
+
+std::vector<std::string> ServicesProcess::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+int ServicesProcess::stop() {
+  if (pid_ > 0 && status_ == -2) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      status_ = -1;
+    } else {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  if (reader_.joinable()) reader_.join();
+  return status_ == -2 ? -1 : status_;
+}
+
+}  // namespace motorua::testing
