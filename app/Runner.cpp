@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Registry.h"
 #include "app/Startup.h"
 #include "platform/core/Content.h"
+#include "registry/GameTypes.h"
 #ifdef MOTORUA_HAS_INPUT
 #include "platform/input/Input.h"
 #endif
@@ -83,7 +83,7 @@ Result<void> HeadlessRunner::prepare() {
   o.prefsPath = prefsPath;
   o.frameDelta = cl_.dt;
   world_ = std::make_unique<World>(o);
-  registerPlatformTypes(world_->types());
+  registerGameTypes(world_->types());
   if (extraTypes_) extraTypes_(world_->types());
 
   auto scene = sceneToLoad(*world_, cl_);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/Registry.h"
 #include "app/Startup.h"
 #include "platform/core/World.h"
+#include "registry/GameTypes.h"
 #ifdef MOTORUA_HAS_FRONTEND
 #include "platform/app/FrontEnd.h"
 #endif
@@ -41,7 +41,7 @@ int runWindowed(const CommandLine& cl, std::ostream& err) {
   o.prefsPath = prefs;
   o.echoLog = true;
   World world(o);
-  registerPlatformTypes(world.types());
+  registerGameTypes(world.types());
   registerFrontEndTypes(world.types());
   world.app().setExternalOpen(true);
   auto scene = sceneToLoad(world, cl);

@@ -10,9 +10,7 @@
 #include "platform/anim/AnimSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Rig.h"
-
-// Heap allocations so far (AllocCount.cpp).
-long allocationCount();
+#include "testkit/AllocationCounter.h"
 
 namespace motorua {
 namespace {
@@ -142,7 +140,7 @@ void BM_RiderAnimationAndIK(benchmark::State& state) {
   w.frame();  // binds bones and rigs
   AnimSystem& anim = *w.system<AnimSystem>();
   float t = 0;
-  long allocationsBefore = allocationCount();
+  long allocationsBefore = test::allocationCount();
   for (auto _ : state) {
     t += 1.0f / 60;
     float lean = 0.5f + 0.5f * std::sin(t);
@@ -151,7 +149,7 @@ void BM_RiderAnimationAndIK(benchmark::State& state) {
     anim.onStage(Stage::InverseKinematics);
   }
   state.counters["allocs_per_frame"] =
-      double(allocationCount() - allocationsBefore) / double(state.iterations());
+      double(test::allocationCount() - allocationsBefore) / double(state.iterations());
   // The work measured must be the real one: every limb on its target.
   for (Animator* a : riders)
     for (const char* ik : {"LeftHandIK", "RightHandIK", "LeftFootIK", "RightFootIK"}) {

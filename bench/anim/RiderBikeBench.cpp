@@ -6,61 +6,41 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bike/BikeTypes.h"
 #include "bike/HandController.h"
 #include "bike/MotoController.h"
 #include "bike/MotoProceduralIKHandler.h"
 #include "platform/anim/AnimSystem.h"
-#include "platform/net/NetworkManager.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/RenderWorld.h"
-#include "platform/ui/UiTypes.h"
-
-// Heap allocations so far (AllocCount.cpp).
-long allocationCount();
+#include "testkit/AllocationCounter.h"
+#include "testkit/game/Bikes.h"
 
 namespace motorua {
 namespace {
 
 void BM_DefaultBikeRider(benchmark::State& state) {
-  World w;
-  registerPhysicsTypes(w.types());
-  registerNetTypes(w.types());
-  registerUiTypes(w.types());
-  registerRenderTypes(w.types());
-  registerBikeTypes(w.types());
-  if (!w.loadSceneNow("TestTrack")) {
-    state.SkipWithError("the test track did not load");
-    return;
-  }
-  GameObject& net = w.createObject("NetworkManager");
-  net.setTag("MultiplayerObj");
-  auto& manager = net.addComponent<NetworkManager>();
-  manager.setConnectionData("127.0.0.1", 0);
-  if (!manager.startHost()) {
-    state.SkipWithError("no host");
-    return;
-  }
   std::vector<MotoProceduralIKHandler*> riders;
   std::vector<HandController*> hands;
-  for (int i = 0; i < state.range(0); ++i) {
-    auto made =
-        manager.spawnTemplate(TemplateRef{"Moto"}, 0, {3.0f * i, 0.3f, 0}, Quat::identity(), true);
-    if (!made) {
-      state.SkipWithError(made.error().c_str());
-      return;
+  std::unique_ptr<test::GameDevice> device;
+  try {
+    device = std::make_unique<test::GameDevice>(test::gameSetup("TestTrack", false));
+    device->host();
+    for (int i = 0; i < state.range(0); ++i) {
+      MotoController& m = test::spawnBike(*device, 0, {3.0f * i, 0.3f, 0});
+      m.setEnabled(false);
+      riders.push_back(m.gameObject().getComponentInChildren<MotoProceduralIKHandler>());
+      for (auto* h : m.gameObject().getComponentsInChildren<HandController>()) hands.push_back(h);
     }
-    made.value()->getComponent<MotoController>()->setEnabled(false);
-    riders.push_back(made.value()->getComponentInChildren<MotoProceduralIKHandler>());
-    for (auto* h : made.value()->getComponentsInChildren<HandController>()) hands.push_back(h);
+  } catch (const test::KitError& e) {
+    return state.SkipWithError(e.what());
   }
+  World& w = *device->world;
   w.runFrames(2);  // starts, binds bones and rigs
   AnimSystem& anim = *w.system<AnimSystem>();
   float t = 0;
-  long allocationsBefore = allocationCount();
+  long allocationsBefore = test::allocationCount();
   for (auto _ : state) {
     t += 1.0f / 60;
     for (MotoProceduralIKHandler* ik : riders) {
@@ -72,7 +52,7 @@ void BM_DefaultBikeRider(benchmark::State& state) {
     for (HandController* h : hands) h->onAfterFrame();
   }
   state.counters["allocs_per_frame"] =
-      double(allocationCount() - allocationsBefore) / double(state.iterations());
+      double(test::allocationCount() - allocationsBefore) / double(state.iterations());
   state.counters["per_rider"] =
       benchmark::Counter(double(state.iterations() * state.range(0)),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

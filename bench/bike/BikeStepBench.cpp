@@ -9,63 +9,40 @@
 #include <memory>
 #include <vector>
 
-#include "bike/BikeTypes.h"
 #include "bike/MotoController.h"
 #include "platform/core/World.h"
-#include "platform/net/NetworkManager.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/RenderWorld.h"
-#include "platform/ui/UiTypes.h"
+#include "testkit/game/Bikes.h"
 
 namespace motorua {
 namespace {
 
-class NoChat : public ChatPanel {
- public:
-  void MessageAppend(std::string_view) override {}
-};
-class Camera : public ChaseCamera {};
-
 struct Track {
-  std::unique_ptr<World> world;
+  test::GameDevice device;
   std::vector<MotoController*> bikes;
 
-  explicit Track(int n) {
-    WorldOptions o;
-    o.frameDelta = World::kPhysicsStep;  // one physics step per frame
-    world = std::make_unique<World>(o);
-    registerPhysicsTypes(world->types());
-    registerNetTypes(world->types());
-    registerUiTypes(world->types());
-    registerRenderTypes(world->types());
-    registerBikeTypes(world->types());
-    if (!world->loadSceneNow("TestTrack")) std::abort();
-    world->createObject("Console").addComponent<NoChat>();
-    world->findWithTag("MainCamera")->addComponent<Camera>();
-    auto& nm = world->createObject("NetworkManager").addComponent<NetworkManager>();
-    nm.setConnectionData("127.0.0.1", 0);
-    if (!nm.startHost().ok()) std::abort();
+  explicit Track(int n) : device(oneStepPerFrame()) {
+    device.host();
     for (int i = 0; i < n; ++i) {
       Vec3 at{-105.0f + 30.0f * float(i % 8), 0.3f, -120.0f + 30.0f * float(i / 8)};
-      auto made = nm.spawnTemplate(TemplateRef{"Moto"}, 0, at, Quat::identity(), true);
-      if (!made.ok()) std::abort();
-      bikes.push_back(made.value()->getComponent<MotoController>());
+      bikes.push_back(&test::spawnBike(device, 0, at));
     }
-    world->frame();  // start
+    world().frame();  // start
     // The World no longer calls the bikes; the benchmark does, once per physics step.
     for (auto* m : bikes) m->setEnabled(false);
   }
+  static test::DeviceSetup oneStepPerFrame() {
+    test::DeviceSetup s = test::gameSetup();
+    s.frameDelta = World::kPhysicsStep;
+    return s;
+  }
+  World& world() { return *device.world; }
 
   /// The driving controls' writes: circles at about 12 m/s, every fourth bike on a wheelie.
   void input() {
     for (size_t i = 0; i < bikes.size(); ++i) {
       MotoController& m = *bikes[i];
-      float accel = m.GetSpeed() < 12 ? 2.0f : 0.0f;
-      m.customAccelerationAxis = accel;
-      (void)m.rawCustomAccelerationAxis.set(accel);
-      m.customSteerAxis = 0.4f;
-      (void)m.customLeanAxis.set(0.4f);
-      m.wheelieInput = i % 4 == 3 && m.GetSpeed() > 8;
+      test::setInput(m,
+                     {m.GetSpeed() < 12 ? 2.0f : 0.0f, 0.4f, 0.4f, i % 4 == 3 && m.GetSpeed() > 8});
     }
   }
   void rest() {
@@ -73,7 +50,7 @@ struct Track {
       m->onFrame();
       m->onAfterFrame();
     }
-    world->frame();
+    world().frame();
   }
 };
 

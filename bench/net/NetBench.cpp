@@ -11,12 +11,13 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/core/tests/TestWorld.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkSystem.h"
 #include "platform/net/Wire.h"
+#include "testkit/Content.h"
+#include "testkit/Session.h"
 
 namespace motorua {
 namespace {
@@ -39,65 +40,53 @@ class RideProbe : public NetworkBehaviour {
   }
 };
 
-struct Device {
-  std::unique_ptr<World> world;
-  NetworkManager* manager;
-  explicit Device(const test::ContentDir& dir) {
-    world = std::make_unique<World>(test::optionsFor(dir));
-    registerNetTypes(world->types());
-    world->types().add<RideProbe>("RideProbe");
-    manager = &world->createObject("Net").addComponent<NetworkManager>();
-  }
-  NetworkSystem& net() { return *world->system<NetworkSystem>(); }
-};
+NetworkSystem& net(test::Device& d) {
+  return *d.world->system<NetworkSystem>();
+}
 
 void BM_RidingBikeTraffic(benchmark::State& state) {
   test::ContentDir dir;
   dir.write("templates/bike.json", R"({"name": "Bike", "components": [
       {"type": "NetworkObject"}, {"type": "NetworkTransform"}, {"type": "RideProbe"}]})");
   const double seconds = 3.0;
-  for (auto _ : state) {
-    Device host(dir), owner(dir), watcher(dir);
-    host.manager->setConnectionData("127.0.0.1", 0);
-    if (!host.manager->startHost()) return state.SkipWithError("host did not start");
-    for (Device* c : {&owner, &watcher}) {
-      c->manager->setConnectionData("127.0.0.1", host.manager->boundPort());
-      (void)c->manager->startClient();
+  for (auto _ : state) try {
+      test::Session session;
+      session.setup.contentRoot = dir.path();
+      session.setup.types = [](TypeRegistry& types) {
+        registerNetTypes(types);
+        types.add<RideProbe>("RideProbe");
+      };
+      session.startHost();
+      test::Device& owner = session.addClient();
+      test::Device& watcher = session.addClient();
+      GameObject& sent = test::spawnOn(session.host(), "bike", owner.manager->localClientId());
+      std::uint32_t id = sent.getComponent<NetworkObject>()->networkId();
+      GameObject* bike = nullptr;
+      session.pumpUntil([&] {
+        NetworkObject* o = owner.byId(id);
+        bike = o ? &o->gameObject() : nullptr;
+        return bike != nullptr;
+      });
+      if (!bike) return state.SkipWithError("the bike never arrived");
+      std::uint64_t up0 = net(owner).bytesSent(), down0 = net(watcher).bytesReceived();
+      // Paced to real time, so the transport's own pings and acks count as they would.
+      auto next = std::chrono::steady_clock::now();
+      const int frames = int(seconds * 60);
+      for (int f = 0; f < frames; ++f) {
+        double t = owner.world->time();
+        bike->transform().setPositionAndRotation(
+            {float(40 * std::cos(t * 0.5)), 0.3f, float(40 * std::sin(t * 0.5))},
+            Quat::euler(float(3 * std::sin(t)), float(-t * 28.6), float(10 * std::sin(t * 2))));
+        session.pump();
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
+      state.counters["up_bytes_per_s"] = double(net(owner).bytesSent() - up0) / seconds;
+      state.counters["down_bytes_per_s"] = double(net(watcher).bytesReceived() - down0) / seconds;
+      // UDP and IPv4 headers (28 bytes) per datagram are not in the transport's counts.
+    } catch (const test::KitError& e) {
+      return state.SkipWithError(e.what());
     }
-    auto frameAll = [&] {
-      for (Device* d : {&host, &owner, &watcher}) d->world->frame();
-    };
-    for (int i = 0;
-         i < 2000 && !(owner.manager->isConnectedClient() && watcher.manager->isConnectedClient());
-         ++i)
-      frameAll();
-    auto made = host.manager->spawnTemplate(TemplateRef{"bike"}, owner.manager->localClientId(), {},
-                                            Quat::identity());
-    if (!made) return state.SkipWithError("no bike");
-    std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
-    GameObject* bike = nullptr;
-    for (int i = 0; i < 2000 && !bike; ++i) {
-      frameAll();
-      if (auto* o = owner.net().findObject(id)) bike = &o->gameObject();
-    }
-    if (!bike) return state.SkipWithError("the bike never arrived");
-    std::uint64_t up0 = owner.net().bytesSent(), down0 = watcher.net().bytesReceived();
-    // Paced to real time, so the transport's own pings and acks count as they would.
-    auto next = std::chrono::steady_clock::now();
-    const int frames = int(seconds * 60);
-    for (int f = 0; f < frames; ++f) {
-      double t = owner.world->time();
-      bike->transform().setPositionAndRotation(
-          {float(40 * std::cos(t * 0.5)), 0.3f, float(40 * std::sin(t * 0.5))},
-          Quat::euler(float(3 * std::sin(t)), float(-t * 28.6), float(10 * std::sin(t * 2))));
-      frameAll();
-      next += std::chrono::microseconds(16667);
-      std::this_thread::sleep_until(next);
-    }
-    state.counters["up_bytes_per_s"] = double(owner.net().bytesSent() - up0) / seconds;
-    state.counters["down_bytes_per_s"] = double(watcher.net().bytesReceived() - down0) / seconds;
-    // UDP and IPv4 headers (28 bytes) per datagram are not in the transport's counts.
-  }
 }
 BENCHMARK(BM_RidingBikeTraffic)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -57,7 +57,7 @@ TEST(Speedometer, KilometresPerHourRoundedHalfToEven) {
 
 class GearHud : public ::testing::Test {
  protected:
-  BikeDevice device{"TestTrack"};
+  GameDevice device;
   ManualGearShift& hud = device.hud();
   void SetUp() override { device.world->frame(); }  // the HUD starts
   bool manualObjectsShown() const {
@@ -120,7 +120,7 @@ TEST_F(Gearbox, CrossingFiveMetresPerSecondShowsGearZeroForTheShiftPause) {
   MotoController& m = spawn({0, 0.3f, -100});
   double zeroFrom = -1, zeroTo = -1;
   bool gearZeroThroughout = true;
-  ride(m, 4, 2, 0, 0, false, false, [&] {
+  ride(m, 4, {2}, [&] {
     // The shift starts in the step after the one that found the new gear.
     if (zeroFrom < 0 && m.prevGear == 1) zeroFrom = world().time();
     if (zeroFrom >= 0 && zeroTo < 0) {
@@ -136,7 +136,7 @@ TEST_F(Gearbox, CrossingFiveMetresPerSecondShowsGearZeroForTheShiftPause) {
   EXPECT_TRUE(gearZeroThroughout);
   // Measured in frames of 1/60 s against steps of 0.02 s.
   EXPECT_NEAR(zeroTo - zeroFrom, 0.15, 0.04);
-  untilStep([&] { setInput(m, 2); });
+  untilStep([&] { setInput(m, {2}); });
   EXPECT_EQ(m.engineSettings.currentGear, 1) << "the gear shows again once the pause is over";
   EXPECT_GE(m.GetSpeed(), 5) << "the drive force keeps pushing through the pause";
 }
@@ -144,7 +144,7 @@ TEST_F(Gearbox, CrossingFiveMetresPerSecondShowsGearZeroForTheShiftPause) {
 TEST_F(Gearbox, TheTemplateGearStandsUntilTheFirstShiftHasEnded) {
   MotoController& m = spawn({0, 0.3f, -100});
   m.engineSettings.currentGear = 3;
-  ride(m, 1, 0);
+  ride(m, 1, {0});
   EXPECT_EQ(m.engineSettings.currentGear, 3);
   EXPECT_FALSE(m.changeGear);
 }
@@ -154,21 +154,21 @@ TEST_F(Gearbox, OverlappingShiftPausesEachEndOnTheirOwn) {
   m.GearChange(0.15f);
   EXPECT_FALSE(m.changeGear);
   EXPECT_EQ(m.engineSettings.currentGear, 0);
-  ride(m, 0.1, 0);
+  ride(m, 0.1, {0});
   m.GearChange(0.15f);  // a second shift 0.1 s into the first pause
-  ride(m, 0.07, 0);
+  ride(m, 0.07, {0});
   EXPECT_TRUE(m.changeGear) << "the first pause ended and says so, though the second runs on";
 }
 
 TEST_F(Gearbox, SwitchingToManualWithAnotherGearStartsAPause) {
   MotoController& m = spawn({0, 0.3f, -100});
-  ride(m, 0.5, 0);
+  ride(m, 0.5, {0});
   ASSERT_EQ(m.prevGear, 0);
   device->hud().AlterarTransmissão();  // manual first gear: 1 against the automatic 0
   untilStep();
   EXPECT_FALSE(m.changeGear);
   EXPECT_EQ(m.engineSettings.currentGear, 0);
-  ride(m, 0.2, 0);
+  ride(m, 0.2, {0});
   EXPECT_TRUE(m.changeGear);
   EXPECT_EQ(m.engineSettings.currentGear, 1);
   EXPECT_NEAR(m.engineSettings.gearRatio, 0.2f, 1e-6) << "first of five";
@@ -179,7 +179,7 @@ TEST_F(Gearbox, ManualFirstGearPushesOnlyBelowItsSpeedCap) {
   device->hud().AlterarTransmissão();
   float cap = 0.2f * m.engineSettings.topSpeed;
   float top = 0;
-  ride(m, 8, 2, 0, 0, false, false, [&] {
+  ride(m, 8, {2}, [&] {
     top = std::max(top, m.GetSpeed());
     return false;
   });
@@ -187,7 +187,7 @@ TEST_F(Gearbox, ManualFirstGearPushesOnlyBelowItsSpeedCap) {
   EXPECT_LT(top, cap + 0.5f) << "and no further";
   // The brake works at any speed.
   float before = m.GetSpeed();
-  ride(m, 0.5, -2);
+  ride(m, 0.5, {-2});
   EXPECT_LT(m.GetSpeed(), before - 0.5f);
 }
 
@@ -198,7 +198,7 @@ float backward(const MotoController& m) {
 
 TEST_F(Gearbox, BelowTheReversingSpeedTheBrakeAlsoPushesBackwards) {
   MotoController& m = spawn({0, 0.3f, -100});
-  ride(m, 0.5, 0);
+  ride(m, 0.5, {0});
   ASSERT_FLOAT_EQ(m.engineSettings.reversingSpeed, 3);
   // Held from rest, the brake reverses the bike: pushed by brake and reverse push together up
   // to 3 m/s, by the brake alone up to 5 m/s, and by neither once reversing faster than that.
@@ -208,7 +208,7 @@ TEST_F(Gearbox, BelowTheReversingSpeedTheBrakeAlsoPushesBackwards) {
   };
   Window both{0.5f, 2.5f}, brakeOnly{3.5f, 4.5f};
   float top = 0;
-  ride(m, 4, -2, 0, 0, false, false, [&] {
+  ride(m, 4, {-2}, [&] {
     float v = backward(m);
     for (Window* w : {&both, &brakeOnly}) {
       if (w->t0 < 0 && v >= w->from) w->t0 = world().time();
@@ -229,9 +229,9 @@ TEST_F(Gearbox, BelowTheReversingSpeedTheBrakeAlsoPushesBackwards) {
 TEST_F(Gearbox, ReversingFasterThanFiveOnlyTheReversePushRemains) {
   MotoController& m = spawn({0, 0.3f, -100});
   m.engineSettings.reversingSpeed = 10;
-  ride(m, 0.5, 0);
+  ride(m, 0.5, {0});
   float top = 0;
-  ride(m, 4, -2, 0, 0, false, false, [&] {
+  ride(m, 4, {-2}, [&] {
     top = std::max(top, backward(m));
     return false;
   });
@@ -243,7 +243,7 @@ TEST_F(Gearbox, InTheAirNeitherDriveNorBrakeNorReversePush) {
   float x = -20;
   for (float accel : {2.0f, -2.0f}) {
     MotoController& m = spawn({x += 10, 4, -100});
-    ride(m, 0.4, accel);
+    ride(m, 0.4, {accel});
     ASSERT_TRUE(m.isAirborne);
     Vec3 v = m.rb->velocity();
     EXPECT_LT(std::hypot(v.x, v.z), 0.3f) << "accel " << accel;
@@ -254,9 +254,9 @@ TEST_F(Gearbox, SpeedometerShowsTheSpeedInKilometresPerHour) {
   MotoController& m = spawn({0, 0.3f, -100});
   GameObject& label = world().createObject("Painel");
   m.painel = &label.addComponent<Text>();
-  ride(m, 0.5, 0);
+  ride(m, 0.5, {0});
   EXPECT_EQ(m.painel->text, "0");
-  ride(m, 2, 2);
+  ride(m, 2, {2});
   int shown = std::stoi(m.painel->text);
   EXPECT_NEAR(shown, m.GetSpeed() * 3.6f, 2.5f);
   EXPECT_GT(shown, 20);
@@ -270,11 +270,11 @@ TEST_F(Gearbox, NoGearsInTheTemplateIsWarnedAboutAndStillRides) {
   m.engineSettings.numOfGears = 0;
   world().frame();
   EXPECT_TRUE(world().log().contains("numOfGears must be at least 1", LogLevel::Warning));
-  ride(m, 3, 2);
+  ride(m, 3, {2});
   EXPECT_GT(m.GetSpeed(), 5);
   EXPECT_TRUE(std::isfinite(m.engineSettings.gearRatio));
   device->hud().AlterarTransmissão();
-  ride(m, 1, 2);
+  ride(m, 1, {2});
   EXPECT_TRUE(std::isfinite(m.engineSettings.gearRatio));
   EXPECT_FLOAT_EQ(m.engineSettings.gearRatio, 1) << "first gear of one";
 }

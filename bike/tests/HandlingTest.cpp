@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -36,13 +36,13 @@ TEST_F(Handling, HandlebarFollowsTheSteeringReversedOnAWheelie) {
   for (const Case& c : cases) {
     untilStep([&] {
       m.isOnWheelie = c.wheelie;
-      setInput(m, 0, c.steer);
+      setInput(m, {0, c.steer});
     });
     EXPECT_NEAR(handleAngle(m), c.angle, 0.01f) << "wheelie " << c.wheelie << " steer " << c.steer;
   }
   // A trick holding the handlebar: steering leaves it where it is.
   m.disableHandles = true;
-  untilStep([&] { setInput(m, 0, 1); });
+  untilStep([&] { setInput(m, {0, 1}); });
   EXPECT_NEAR(handleAngle(m), -0.25f * full, 0.01f);
 }
 
@@ -53,7 +53,7 @@ TEST_F(Handling, WheelieSwingOfTheHandlebar) {
     while (world().time() < end)
       untilStep([&] {
         m.isOnWheelie = true;
-        setInput(m, 0, steer);
+        setInput(m, {0, steer});
       });
   };
   // No steering: it swings out to about 34 degrees over a second, to the side of the lean.
@@ -74,7 +74,7 @@ TEST_F(Handling, WheelieSwingOfTheHandlebar) {
   EXPECT_NEAR(kept, 0.5f, 0.05f);
   untilStep([&] {
     m.isOnWheelie = false;
-    setInput(m, 0, 0);
+    setInput(m, {0});
   });
   EXPECT_FLOAT_EQ(m.timeRepeat, kept);
   wheelieFor(0.02, 0);
@@ -89,15 +89,15 @@ TEST_F(Handling, WheelieSwingOfTheHandlebar) {
 TEST_F(Handling, LeanIsTheCurveValueScaledBySpeedUpToTenMetresPerSecond) {
   MotoController& m = spawn({0, 0.3f, -100});
   // At rest the bike stands upright whatever the lean input.
-  ride(m, 0.5, 0, 0, 1);
+  ride(m, 0.5, {0, 0, 1});
   EXPECT_NEAR(m.turnLeanAmount, 0, 0.5f) << "standing: barely any speed";
   EXPECT_NEAR(deltaAngle(0, m.transform().eulerAngles().z), 0, 1);
   float full = -m.leanCurve.evaluate(1);
   ASSERT_TRUE(speedUpTo(m, 5));
-  untilStep([&] { setInput(m, 0, 0, 1); });
+  untilStep([&] { setInput(m, {0, 0, 1}); });
   EXPECT_NEAR(m.turnLeanAmount, full * 0.1f * m.GetSpeed(), 1);
   ASSERT_TRUE(speedUpTo(m, 12));
-  ride(m, 0.3, 2, 0, 1);
+  ride(m, 0.3, {2, 0, 1});
   EXPECT_FLOAT_EQ(m.turnLeanAmount, full) << "full curve value above 10 m/s";
   EXPECT_NEAR(deltaAngle(0, m.transform().eulerAngles().z), full, 4)
       << "the roll is set to the lean every step";
@@ -143,7 +143,7 @@ TEST_F(Handling, RiderMovesBackOnlyAtTheVeryStartOfAWheelie) {
   };
   for (const Case& c : cases) {
     m.transform().setRotation(Quat::euler(-c.pitch, 0, 0));
-    setInput(m, c.accel, 0, 0, true);
+    setInput(m, {c.accel, 0, 0, true});
     world().frame();
     ASSERT_NEAR(MotoController::pitchOf(m.transform().rotation()), c.pitch, 0.01f);
     EXPECT_EQ(m.offsetApplied, c.applied) << "pitch " << c.pitch << " accel " << c.accel;
@@ -162,7 +162,7 @@ TEST_F(Handling, RiderLeanValuesOfOneFrame) {
     (void)m.dsMPIKH->leanFowardAngle.set(0);
     (void)m.dsMPIKH->leanSidewaysAngle.set(0);
     m.lastLeft = false;
-    setInput(m, 0, steer);
+    setInput(m, {0, steer});
     world().frame();
     EXPECT_NEAR(m.dsMPIKH->leanFowardAngle.value(), forward, 1e-3);
     EXPECT_NEAR(m.dsMPIKH->leanSidewaysAngle.value(), side, 1e-3);
@@ -188,7 +188,7 @@ TEST_F(Handling, RiderLeanValuesOfOneFrame) {
 
 TEST_F(Handling, StepsClearTheConstraintsUnlessOnAStoppie) {
   MotoController& m = spawn({0, 0.3f, -100});
-  ride(m, 0.5, 0);
+  ride(m, 0.5, {0});
   // A balance lock frozen by hand, then a photo-mode freeze and unfreeze: nothing frozen.
   m.TravarGrau();
   EXPECT_EQ(m.rb->constraints(),
@@ -200,7 +200,7 @@ TEST_F(Handling, StepsClearTheConstraintsUnlessOnAStoppie) {
   // On the owner's copy a freeze lasts until the next step below the stoppie pitch limit.
   m.LiberarGrau();
   m.FreezeAll(true);
-  untilStep([&] { setInput(m, 0); });
+  untilStep([&] { setInput(m, {0}); });
   EXPECT_EQ(m.rb->constraints(), RigidbodyConstraints::None);
   EXPECT_FLOAT_EQ(m.rb->angularDrag(), 2);
 }

@@ -1,7 +1,7 @@
 // The owner's frame on a rider without its procedural IK: the lean it would write is skipped,
 // and every other step of the frame still runs.
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -32,7 +32,7 @@ TEST_F(OwnerFrame, WithoutTheRidersIkOnlyTheLeanIsSkipped) {
     device->hud().MarchaAtual = 4;
     Transform& rearWheel = m.motoGeometry.rPhysicsWheel->transform();
     rearWheel.setRotation(pose * Quat::euler(70, 0, 0));
-    setInput(m, 1, 0, 0, true);
+    setInput(m, {1, 0, 0, true});
     world().frame();
     EXPECT_EQ(m.isOnWheelie, c.wheelie) << c.pose;
     EXPECT_EQ(m.isOnStoppie, c.stoppie) << c.pose;

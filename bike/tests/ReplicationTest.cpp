@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -33,8 +33,8 @@ class TwoBikes : public HostAndClient {
   /// Both owners write their input every frame, as the driving controls do.
   void rideBoth(int frames, float hostAccel, float clientAccel, float lean = 0) {
     for (int i = 0; i < frames; ++i) {
-      setInput(*hostBike, hostAccel, 0, lean);
-      setInput(*clientBike, clientAccel, 0, -lean);
+      setInput(*hostBike, {hostAccel, 0, lean});
+      setInput(*clientBike, {clientAccel, 0, -lean});
       pump();
     }
   }
@@ -60,7 +60,7 @@ TEST_F(TwoBikes, TheRemoteCopyFollowsTheOwnerAndSimulatesNothing) {
   Vec3 riderRest = hostBikeOnClient->riderOriginalLocalPos;
   bool copyWheelie = false, copySpin = false, copyShifted = false;
   for (int i = 0; i < 180; ++i) {
-    setInput(*hostBike, 2, 0, 0, i > 90);  // throttle, then a wheelie
+    setInput(*hostBike, {2, 0, 0, i > 90});  // throttle, then a wheelie
     pump();
     copyWheelie = copyWheelie || hostBikeOnClient->isOnWheelie;
     copySpin = copySpin || hostBikeOnClient->deltaAngularVelocity != 0;

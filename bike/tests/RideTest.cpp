@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -24,11 +24,11 @@ bool onItsWheels(const MotoController& m) {
 
 TEST_F(Ride, FullThrottleFromRestReaches15WithinSixSecondsGoingStraight) {
   MotoController& m = spawn({0, 0.3f, -60});
-  ride(m, 1, 0);  // settle on the suspension
+  ride(m, 1, {0});  // settle on the suspension
   Vec3 start = m.transform().position();
   double t0 = world().time();
   double reached = -1;
-  ride(m, 6, 2, 0, 0, false, false, [&] {
+  ride(m, 6, {2}, [&] {
     if (m.GetSpeed() >= 15) reached = world().time() - t0;
     return reached >= 0;
   });
@@ -48,7 +48,7 @@ TEST_F(Ride, FullSteeringAtTenMetresPerSecondTurnsAQuarterInFiveSeconds) {
   double end = world().time() + 5;
   while (world().time() < end) {
     // Throttle only to hold about 10 m/s.
-    setInput(m, m.GetSpeed() < 10 ? 2.0f : 0.0f, 1);
+    setInput(m, {m.GetSpeed() < 10 ? 2.0f : 0.0f, 1});
     world().frame();
     float h = headingOf(m);
     turned += deltaAngle(last, h);
@@ -64,7 +64,7 @@ TEST_F(Ride, FullBrakeFromFifteenStopsWithinThirtyMetres) {
   ASSERT_TRUE(speedUpTo(m, 15));
   Vec3 start = m.transform().position();
   bool stopped = false;
-  ride(m, 8, -2, 0, 0, false, false, [&] {
+  ride(m, 8, {-2}, [&] {
     stopped = m.transform().inverseTransformDirection(m.rb->velocity()).z <= 0;
     return stopped;
   });
@@ -77,7 +77,7 @@ TEST_F(Ride, WheelieHoldsAndLocksInAutomaticAndTheBrakeReleasesIt) {
   ASSERT_TRUE(speedUpTo(m, 8));
   double t0 = world().time();
   double above30 = -1, holdPitch = -1, lockTilt = -1;
-  ride(m, 4, 2, 0, 0, true, false, [&] {
+  ride(m, 4, {2, 0, 0, true}, [&] {
     float p = MotoController::pitchOf(m.transform().rotation());
     if (above30 < 0 && p > 30) above30 = world().time() - t0;
     if (holdPitch < 0 && m.manterGrau) holdPitch = p;
@@ -99,13 +99,13 @@ TEST_F(Ride, WheelieHoldsAndLocksInAutomaticAndTheBrakeReleasesIt) {
   float held = MotoController::tiltOf(m.transform().rotation());
   EXPECT_GE(held, 60);
   // The hold stays on with the wheelie input released, until the brake.
-  ride(m, 0.5, 2);
+  ride(m, 0.5, {2});
   EXPECT_TRUE(m.manterGrau);
   EXPECT_TRUE(m.dormindoNoGrau);
-  ride(m, 0.1, -2);
+  ride(m, 0.1, {-2});
   EXPECT_FALSE(m.manterGrau);
   EXPECT_FALSE(m.dormindoNoGrau);
-  ride(m, 3, -2);
+  ride(m, 3, {-2});
   EXPECT_LT(MotoController::pitchOf(m.transform().rotation()), 20) << "the nose comes down";
 }
 
@@ -115,7 +115,7 @@ TEST_F(Ride, NoBalanceLockInManualMode) {
   device->hud().IncreaseGear();  // second gear: a speed cap of 18 m/s
   ASSERT_TRUE(speedUpTo(m, 8));
   bool locked = false, tilted = false;
-  ride(m, 3, 2, 0, 0, true, false, [&] {
+  ride(m, 3, {2, 0, 0, true}, [&] {
     locked = locked || m.dormindoNoGrau;
     tilted = tilted || MotoController::tiltOf(m.transform().rotation()) >= m.anguloTravaGrau;
     return false;
@@ -139,7 +139,7 @@ TEST_F(Ride, StoppieUnderBrakeNeedsItsInputAndAFastRearWheel) {
     double t0 = world().time();
     double onStoppie = -1;
     bool yawOnlyFrozen = false;
-    ride(m, 1.5, -2, 0, 0, false, c.input, [&] {
+    ride(m, 1.5, {-2, 0, 0, false, c.input}, [&] {
       if (m.isOnStoppie && onStoppie < 0) onStoppie = world().time() - t0;
       yawOnlyFrozen = yawOnlyFrozen || m.rb->constraints() == RigidbodyConstraints::FreezeRotationY;
       return false;
@@ -156,7 +156,7 @@ TEST_F(Ride, OverTheRampAirborneAndALandingWithoutTunnelling) {
   bool wasAirborne = false, landed = false, belowGround = false;
   double end = world().time() + 10;
   while (world().time() < end && !landed) {
-    setInput(m, m.transform().position().z < 0 ? 2.0f : 0.0f);
+    setInput(m, {m.transform().position().z < 0 ? 2.0f : 0.0f});
     world().frame();
     float z = m.transform().position().z;
     if (m.isAirborne && z > 4) wasAirborne = true;
@@ -166,7 +166,7 @@ TEST_F(Ride, OverTheRampAirborneAndALandingWithoutTunnelling) {
   }
   EXPECT_TRUE(wasAirborne) << "airborne after the ramp's top";
   EXPECT_TRUE(landed);
-  ride(m, 1, 0);
+  ride(m, 1, {0});
   for (auto* wheel : {&m.motoGeometry.fPhysicsWheel, &m.motoGeometry.rPhysicsWheel})
     EXPECT_GT((*wheel)->transform().position().y, 0.1f);
   EXPECT_FALSE(belowGround) << "a wheel went through the ground";

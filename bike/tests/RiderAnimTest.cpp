@@ -1,7 +1,7 @@
 // The rider's animation controller: the foot blend by speed, hiding and bringing back the rider
 // around a crash on the owner's and a remote copy, and a rider missing its parts.
 
-#include "bike/tests/RiderTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -126,18 +126,9 @@ TEST_F(RiderAnim, WhileDisabledTheFootWeightsHoldButCrashesStillHideAndShow) {
 }
 
 TEST(RiderParts, ARiderOnABikeWithoutItsCrashStateSaysSoOnceAndStaysIdle) {
-  RiderContent content;
-  namespace fs = std::filesystem;
-  fs::path moto = content.dir.root / "templates" / "Moto.json";
-  fs::remove(moto);
-  fs::create_symlink(fs::path(MOTORUA_CONTENT_DIR) / "templates" / "Moto.json", moto);
-  RiderDevice device(content);
-  device.manager->setConnectionData("127.0.0.1", 0);
-  ASSERT_TRUE(device.manager->startHost().ok());
-  auto made =
-      device.manager->spawnTemplate(TemplateRef{"Moto"}, 0, {0, 0.3f, 0}, Quat::identity(), true);
-  ASSERT_TRUE(made.ok()) << made.error();
-  RiderParts parts(*made.value());
+  GameDevice device;  // the game's content: its default bike has no crash state yet
+  device.host();
+  RiderParts parts(spawnBike(device, 0).gameObject());
   device.world->runFrames(30);
   EXPECT_EQ(device.world->log().count("the rider stays idle"), 1u);
   EXPECT_EQ(parts.anim->leftFoot->weight(), 0) << "no foot blend";

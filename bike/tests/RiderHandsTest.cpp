@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "bike/FrontWheel.h"
-#include "bike/tests/RiderTestKit.h"
 #include "platform/anim/tests/AnimTest.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -17,7 +17,7 @@ struct CounterSteer : RiderSession {
 
   void SetUp() override {
     startHost();
-    spawn("Moto", {0, 0.3f, -80});
+    spawn({0, 0.3f, -80});
     parts = std::make_unique<RiderParts>(*bike);
     parts->moto->setEnabled(false);  // the test sets the wheelie and the steering
     parts->moto->rb->setKinematic(true);

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "bike/tests/RiderTestKit.h"
 #include "platform/anim/tests/AnimTest.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {

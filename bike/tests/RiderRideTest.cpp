@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bike/tests/RiderTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -23,7 +23,7 @@ struct RiderOnTrack : SoloBike {
 
 TEST_F(RiderOnTrack, AtRestTheHandsHoldTheGripsAndTheFeetStandOnThePegsOrTheGround) {
   MotoController& m = spawn({0, 0.3f, -40});
-  ride(m, 1.0, 0);
+  ride(m, 1.0, {0});
   Transform& handles = m.transform().find("Handles")->gameObject().transform();
   Vec3 rightGrip = handles.transformPoint({0.3f, 0, 0});
   Vec3 leftGrip = handles.transformPoint({-0.3f, 0, 0});
@@ -42,16 +42,16 @@ TEST_F(RiderOnTrack, TheRiderLeansIntoTurnsAndBackOnWheelies) {
     return std::atan2(up.z, up.y) * kRadToDeg;
   };
   float riding = forwardTilt();
-  ride(m, 1.0, 1, 1, 1);
+  ride(m, 1.0, {1, 1, 1});
   EXPECT_GT(upOf(m, "rig:Hips").x, 0.2f) << "into a right turn";
-  ride(m, 2.0, 1, -1, -1);
+  ride(m, 2.0, {1, -1, -1});
   EXPECT_LT(upOf(m, "rig:Hips").x, -0.2f) << "into a left turn";
-  ride(m, 2.5, 1, 0, 0);
+  ride(m, 2.5, {1});
   EXPECT_NEAR(upOf(m, "rig:Hips").x, 0, 0.05f) << "upright again going straight";
 
   float leastTilt = riding;
   bool wheelie = false;
-  ride(m, 3.0, 2, 0, 0, true, false, [&] {
+  ride(m, 3.0, {2, 0, 0, true}, [&] {
     if (m.isOnWheelie && MotoController::pitchOf(m.transform().rotation()) > 15) {
       wheelie = true;
       leastTilt = std::min(leastTilt, forwardTilt());

@@ -1,7 +1,7 @@
 // Creation and start of a bike: levelling, the published name, the local-player handle, and a
 // scene that lacks what the bike needs.
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(BikeSetUp, AMissingGearHudIsLoggedEveryStepAndNothingCrashes) {
   MotoController& m = spawn({0, 0.3f, -100});
   EXPECT_TRUE(world().log().contains("MotoController", LogLevel::Error));
   size_t errors = world().log().entries().size();
-  ride(m, 1, 2);
+  ride(m, 1, {2});
   EXPECT_GT(world().log().entries().size(), errors) << "the step fails at the gearbox, each time";
   EXPECT_LT(m.GetSpeed(), 0.5f) << "no drive without the gearbox";
   EXPECT_EQ(m.playerName.value().str(), "Guest") << "start ran";

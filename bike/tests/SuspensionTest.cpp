@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bike/tests/BikeTestKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -98,7 +98,7 @@ TEST_F(Suspension, TheRearSpringShortensWhileTheSwingArmRisesUpToTwentyDegrees) 
     EXPECT_FLOAT_EQ(s.spring->transform().localScale().x, s.initialSpringScale.x);
   }
   // The fork model turns with the handlebar.
-  untilStep([&] { setInput(m, 0, 1); });
+  untilStep([&] { setInput(m, {0, 1}); });
   world().frame();
   EXPECT_LT(angle(s.frontSuspensionMesh->transform().rotation(),
                   m.motoGeometry.handles->transform().rotation()),

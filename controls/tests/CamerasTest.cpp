@@ -47,7 +47,7 @@ TEST_F(ChaseCam, FirstFramesMatchTheSmoothingStep) {
   EXPECT_NEAR(chase->usedDistance, 0.889184f, 1e-4f);
   EXPECT_NEAR(chase->zVelocity, 95.5541f, 1e-2f);
   EXPECT_NEAR(chase->currentHeight, 0.2f, 1e-6f);
-  expectNear(cam().position(), {0, 0.2f, -0.889184f});
+  EXPECT_TRUE(near(cam().position(), {0, 0.2f, -0.889184f}, 1e-4f));
   expectFacingTarget();
   world.frame(1.0 / 60);
   EXPECT_NEAR(chase->usedDistance, 2.880158f, 1e-4f);
@@ -59,7 +59,7 @@ TEST_F(ChaseCam, SettlesBehindTheTargetsHeading) {
   target.transform().setRotation(Quat::euler(0, 90, 0));
   world.runFor(8);
   EXPECT_NEAR(chase->usedDistance, 20, 1e-3f);
-  expectNear(cam().position(), {3 - 20, 6, 4}, 1e-2f);
+  EXPECT_TRUE(near(cam().position(), {3 - 20, 6, 4}, 1e-2f));
   expectFacingTarget();
 }
 
@@ -114,7 +114,7 @@ TEST_F(ChaseCam, IdleWithoutATarget) {
   chase->target.reset();
   cam().setPosition({1, 2, 3});
   world.runFrames(5);
-  expectNear(cam().position(), {1, 2, 3});
+  EXPECT_TRUE(near(cam().position(), {1, 2, 3}, 1e-4f));
 }
 
 TEST_F(ChaseCam, LookingAroundSwingsTheCameraAndRestingBringsItBack) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Ui.h"
+#include "testkit/Near.h"
 
 namespace motorua::test {
 
@@ -30,12 +31,6 @@ class TestFixedStick : public FixedJoystick {
  public:
   void set(float h, float v) { input_ = {h, v}; }
 };
-
-inline void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 class UiWorld : public ::testing::Test {
  protected:

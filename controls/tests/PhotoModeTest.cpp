@@ -107,7 +107,7 @@ TEST_F(PhotoCamera, MovesAlongTheViewsFlattenedAxes) {
   view.transform().setLocalRotation(Quat::euler(30, 90, 0));  // looking down toward +x
   move->set(0, 1);
   world.runFor(1);
-  expectNear(photo.transform().position(), {4, 5, 0}, 0.1f);
+  EXPECT_TRUE(near(photo.transform().position(), {4, 5, 0}, 0.1f));
 }
 
 TEST_F(PhotoCamera, InBikeButtonsThatAppearAreHiddenTheNextFrame) {

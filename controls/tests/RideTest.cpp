@@ -194,16 +194,16 @@ TEST_F(Ride, PhotoModeFreezesTheLocalBikeAndHidesTheDrivingControls) {
   ASSERT_TRUE(ui().click("PhotoHud/PhotoButton").ok());
   world.frame();
   ASSERT_TRUE(photo->activeSelf());
-  expectNear(photo->transform().position(), at + Vec3{0, 10, 0}, 0.2f);
+  EXPECT_TRUE(near(photo->transform().position(), at + Vec3{0, 10, 0}, 0.2f));
   EXPECT_FALSE(bike->gameObject().findChild("DrivingControls")->activeSelf());
   EXPECT_FALSE(world.findWithTag("MainCamera"));
 
   Vec3 frozenAt = bike->transform().position();
   Quat frozenRot = bike->transform().rotation();
   world.runFor(1);  // 50 physics steps, the throttle key still held
-  expectNear(bike->transform().position(), frozenAt, 1e-3f);
+  EXPECT_TRUE(near(bike->transform().position(), frozenAt, 1e-3f));
   EXPECT_LT(angle(bike->transform().rotation(), frozenRot), 0.01f);
-  expectNear(decoy.transform().position(), {50, 0, 50});
+  EXPECT_TRUE(near(decoy.transform().position(), {50, 0, 50}, 1e-4f));
 
   ASSERT_TRUE(ui().click("PhotoHud/PhotoButton").ok());
   world.frame();

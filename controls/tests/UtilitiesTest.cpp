@@ -56,8 +56,8 @@ TEST(Utilities, GetOnlyPositionCopiesPositionButNotRotation) {
   world.frame();
   parent.transform().setPosition({-4, 0, 8});
   world.frame();
-  expectNear(follower.transform().position(), {-4, 0, 8});
-  expectNear(follower.transform().eulerAngles(), {10, 0, 0}, 1e-3f);
+  EXPECT_TRUE(near(follower.transform().position(), {-4, 0, 8}, 1e-4f));
+  EXPECT_TRUE(near(follower.transform().eulerAngles(), {10, 0, 0}, 1e-3f));
 }
 
 TEST(Utilities, MovementMovesAtItsVelocityInGameTime) {
@@ -66,7 +66,7 @@ TEST(Utilities, MovementMovesAtItsVelocityInGameTime) {
   go.addComponent<Movement>().movementVector = {1, 0, -2};
   world.setTimeScale(0.5);
   world.runFrames(60);
-  expectNear(go.transform().position(), {0.5f, 0, -1}, 1e-4f);
+  EXPECT_TRUE(near(go.transform().position(), {0.5f, 0, -1}, 1e-4f));
 }
 
 TEST(Utilities, RotateInYAxisStartsAtZeroAndKeepsPitchAndRoll) {

@@ -3,15 +3,12 @@
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "testkit/Near.h"
 
 namespace motorua {
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using test::near;
 
 struct OrbitCase {
   float yAxis;
@@ -44,7 +41,7 @@ TEST(FreeLook, OrbitChangedAtRunTimeMovesTheCamera) {
   cam.yAxis = 0.5f;
   cam.orbits[FreeLookCamera::kMiddle] = {1, 6};
   cam.place();
-  expectNear(cam.transform().position(), {0, 1, -6});
+  EXPECT_TRUE(near(cam.transform().position(), {0, 1, -6}, 1e-4f));
 }
 
 struct HeadingCase {
@@ -64,9 +61,9 @@ TEST_P(HeadingTable, HeadingPlacesTheCameraAroundTheTargetLookingAtIt) {
   cam.follow = &target.transform();
   cam.xAxis = GetParam().heading;
   cam.place();
-  expectNear(cam.transform().position(), GetParam().position);
+  EXPECT_TRUE(near(cam.transform().position(), GetParam().position, 1e-4f));
   Vec3 toTarget = (Vec3{1, 0, 2} - cam.transform().position()).normalized();
-  expectNear(cam.transform().forward(), toTarget);
+  EXPECT_TRUE(near(cam.transform().forward(), toTarget, 1e-4f));
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeLook, HeadingTable,
@@ -85,7 +82,7 @@ TEST(FreeLook, LooksAtItsLookAtTargetWhenSet) {
   cam.follow = &target.transform();
   cam.lookAt = &head.transform();
   cam.place();
-  expectNear(cam.transform().forward(), {0, 0, 1});
+  EXPECT_TRUE(near(cam.transform().forward(), {0, 0, 1}, 1e-4f));
 }
 
 /// A main camera with a brain and two free-look cameras around one target.
@@ -121,14 +118,14 @@ TEST_F(Brain, HighestPriorityDrivesTheMainCameraWithItsFarClip) {
   b->priority = 0;
   world.frame();
   EXPECT_EQ(brain->activeCamera(), a);
-  expectNear(mainObject.transform().position(), {0, 2.5f, -3});
+  EXPECT_TRUE(near(mainObject.transform().position(), {0, 2.5f, -3}, 1e-4f));
   EXPECT_EQ(camera->farClipPlane, 300);
 
   a->priority = 0;
   b->priority = 10;
   world.frame();
   EXPECT_EQ(brain->activeCamera(), b);
-  expectNear(mainObject.transform().position(), {0, 2.5f, 3});
+  EXPECT_TRUE(near(mainObject.transform().position(), {0, 2.5f, 3}, 1e-4f));
   EXPECT_EQ(camera->farClipPlane, 800);
 }
 
@@ -137,7 +134,7 @@ TEST_F(Brain, FollowsTheTargetEveryFrame) {
   world.frame();
   target.transform().setPosition({5, 0, 0});
   world.frame();
-  expectNear(mainObject.transform().position(), {5, 2.5f, -3});
+  EXPECT_TRUE(near(mainObject.transform().position(), {5, 2.5f, -3}, 1e-4f));
 }
 
 TEST_F(Brain, OnATieTheCameraThatWentLiveLastWins) {
@@ -170,7 +167,7 @@ TEST_F(Brain, WithNoLiveCameraTheMainCameraIsLeftAloneAndGetsItsFarClipBack) {
   EXPECT_EQ(camera->farClipPlane, 1000);
   mainObject.transform().setPosition({9, 9, 9});
   world.frame();
-  expectNear(mainObject.transform().position(), {9, 9, 9});
+  EXPECT_TRUE(near(mainObject.transform().position(), {9, 9, 9}, 1e-4f));
 }
 
 }  // namespace

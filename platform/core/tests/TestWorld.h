@@ -1,13 +1,12 @@
 #pragma once
-// Shared fixtures for the engine core tests: a component that records its calls, and a
+// Shared fixtures for the engine core tests: a component that records its calls, and the kit's
 // content folder written on the fly.
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "testkit/Content.h"
 
 namespace motorua::test {
 
@@ -38,34 +37,5 @@ class Recorder : public Component {
   void onDisable() override { note("disable"); }
   void onDestroy() override { note("destroy"); }
 };
-
-/// A temporary content root with build.json, scenes/ and templates/.
-class ContentDir {
- public:
-  ContentDir() {
-    root = std::filesystem::temp_directory_path() /
-           ("motorua-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::create_directories(root / "scenes");
-    std::filesystem::create_directories(root / "templates");
-  }
-  ~ContentDir() { std::filesystem::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) const {
-    std::ofstream(root / rel) << text;
-  }
-  std::string path() const { return root.string(); }
-  std::filesystem::path root;
-
- private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-};
-
-inline WorldOptions optionsFor(const ContentDir& dir) {
-  WorldOptions o;
-  o.contentRoot = dir.path();
-  return o;
-}
 
 }  // namespace motorua::test

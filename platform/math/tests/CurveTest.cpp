@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/math/Scalar.h"
-#include "platform/math/tests/AllocationCounter.h"
+#include "testkit/AllocationCounter.h"
 
 namespace motorua {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/net/NetworkSystem.h"
-#include "platform/net/tests/NetTestKit.h"
+#include "platform/net/tests/NetProbes.h"
 
 namespace motorua::test {
 namespace {
@@ -20,8 +20,8 @@ class Riding : public NetSession {
     bike = made.value()->getComponent<NetworkObject>()->networkId();
     ASSERT_TRUE(pumpUntil([&] { return client(1).byId(bike) && client(2).byId(bike); }));
   }
-  Probe& probe(Device& d) { return *d.probeOf(d.byId(bike)); }
-  GameObject& root(Device& d) { return d.byId(bike)->gameObject(); }
+  Probe& probe(NetDevice& d) { return *d.probeOf(d.byId(bike)); }
+  GameObject& root(NetDevice& d) { return d.byId(bike)->gameObject(); }
 };
 
 TEST_F(Riding, WriterIsNotifiedAtOnceAndOthersGetOneTicksChangesTogetherInOrder) {
@@ -34,7 +34,7 @@ TEST_F(Riding, WriterIsNotifiedAtOnceAndOthersGetOneTicksChangesTogetherInOrder)
 
   // Remote copies see the latest value of each, in the order they were first written, applied
   // within one frame.
-  for (Device* d : {&host(), &client(2)}) {
+  for (NetDevice* d : {&host(), &client(2)}) {
     Probe& copy = probe(*d);
     ASSERT_TRUE(pumpUntil([&] { return !copy.journal.empty(); }));
     EXPECT_EQ(copy.journal, (std::vector<std::string>{"count 0->2", "flag 0->1"}));
@@ -71,13 +71,13 @@ TEST_F(Riding, OwnerOnlyReadsReachOnlyTheOwner) {
   ASSERT_TRUE(pumpUntil([&] { return probe(client(2)).speed.value() == 1.f; }));
   EXPECT_EQ(probe(host()).secret.value(), 77) << "the server sees it";
   EXPECT_EQ(probe(client(2)).secret.value(), 0);
-  Device& late = addClient();
+  NetDevice& late = addClient();
   ASSERT_TRUE(pumpUntil([&] { return late.byId(bike) != nullptr; }));
   EXPECT_EQ(late.probeOf(late.byId(bike))->secret.value(), 0);
 }
 
 TEST_F(Riding, NonOwnerWritesAreRefusedLocally) {
-  for (Device* d : {&host(), &client(2)}) {
+  for (NetDevice* d : {&host(), &client(2)}) {
     Probe& copy = probe(*d);
     auto r = copy.speed.set(99.f);
     EXPECT_FALSE(r.ok());
@@ -217,7 +217,7 @@ TEST_F(Riding, OwnerOnlyServerCallsRunOnTheServerWithTheSender) {
 
 TEST_F(Riding, TransformSyncConvergesAndJumpsOnTeleport) {
   GameObject& mine = root(client(1));
-  auto near = [&](Device& d, Vec3 p, float tol) {
+  auto near = [&](NetDevice& d, Vec3 p, float tol) {
     return distance(root(d).transform().position(), p) < tol;
   };
   // Ride along x at 20 m/s for a second.
@@ -228,7 +228,7 @@ TEST_F(Riding, TransformSyncConvergesAndJumpsOnTeleport) {
   }
   Vec3 end = mine.transform().position();
   Quat endRot = mine.transform().rotation();
-  for (Device* d : {&host(), &client(2)}) {
+  for (NetDevice* d : {&host(), &client(2)}) {
     ASSERT_TRUE(pumpUntil([&] { return near(*d, end, 1e-3f); }, 20)) << "within a few ticks";
     EXPECT_LT(angle(root(*d).transform().rotation(), endRot), 0.5f);
   }
@@ -286,12 +286,12 @@ TEST_F(Riding, AnUpdateCarriesPoseAndValuesOnlyFromTheOwnerAndStalePosesAreDropp
   wire::TransformSample stale{own, {-4, 0, 0}, Quat::identity(), 9};
   wire::encodeTransforms(w, std::span(&stale, 1));
   raw->send(w, false);
-  for (Device* d : {&host(), &client(1), &client(2)}) {
+  for (NetDevice* d : {&host(), &client(1), &client(2)}) {
     Probe& copy = *d->probeOf(d->byId(own));
     ASSERT_TRUE(pumpUntil([&] { return copy.speed.value() == 2.f; }));
   }
   settle();
-  for (Device* d : {&host(), &client(1), &client(2)})
+  for (NetDevice* d : {&host(), &client(1), &client(2)})
     EXPECT_LT(distance(d->byId(own)->gameObject().transform().position(), newest), 1e-3f);
 
   // The same message for client 1's bike is refused in both its parts.
@@ -338,7 +338,7 @@ TEST_F(Riding, TextsAreCutOnCharacterBoundariesEverywhere) {
 }
 
 TEST_F(NetSession, TickRunsAtItsRateAndSubscriptionsAreSafeInAnyOrder) {
-  Device& h = startHost();
+  NetDevice& h = startHost();
   GameObject& a = h.world->createObject("A");
   auto& ca = a.addComponent<Probe>();
   int ticks = 0, other = 0;
@@ -357,7 +357,7 @@ TEST_F(NetSession, TickRunsAtItsRateAndSubscriptionsAreSafeInAnyOrder) {
   // A token that outlives its World is harmless.
   TickSubscription late;
   {
-    Device d(dir, false);
+    NetDevice d(dir, false);
     d.manager->setConnectionData("127.0.0.1", 0);
     ASSERT_TRUE(d.manager->startHost().ok());
     late = subscribeNetworkTick(*d.manager, [&] { ++other; });

@@ -1,6 +1,6 @@
 // Sessions over loopback: player objects, spawning, late joiners, events and their order.
 
-#include "platform/net/tests/NetTestKit.h"
+#include "platform/net/tests/NetProbes.h"
 
 namespace motorua::test {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 TEST_F(NetSession, EveryClientGetsAPlayerObjectOwnedBeforeCreation) {
-  Device& h = startSession(2);
+  NetDevice& h = startSession(2);
   ASSERT_TRUE(pumpUntil([&] {
     for (auto& d : devices)
       for (std::uint64_t id = 0; id <= 2; ++id)
@@ -16,7 +16,7 @@ TEST_F(NetSession, EveryClientGetsAPlayerObjectOwnedBeforeCreation) {
     return true;
   }));
   for (std::size_t i = 0; i < devices.size(); ++i) {
-    Device& d = *devices[i];
+    NetDevice& d = *devices[i];
     std::uint64_t self = d.manager->localClientId();
     EXPECT_EQ(self, i);
     int localPlayers = 0;
@@ -59,7 +59,7 @@ TEST_F(NetSession, ASceneManagerSetToHostOnStartRidesSoloAtOnce) {
 }
 
 TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
-  Device& h = startSession(2);
+  NetDevice& h = startSession(2);
   auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {3, 0, 4}, Quat::identity());
   ASSERT_TRUE(made.ok()) << made.error();
   std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
@@ -79,7 +79,7 @@ TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
 }
 
 TEST_F(NetSession, GameCodeSpawnsAnInstantiatedObjectForAClient) {
-  Device& h = startSession(1);
+  NetDevice& h = startSession(1);
   auto made = h.world->instantiate(TemplateRef{"bike"}, Vec3{1, 2, 3}, Quat::identity());
   ASSERT_TRUE(made.ok());
   auto* no = made.value()->getComponent<NetworkObject>();
@@ -98,7 +98,7 @@ TEST_F(NetSession, GameCodeSpawnsAnInstantiatedObjectForAClient) {
 }
 
 TEST_F(NetSession, LateJoinerGetsCurrentValuesBeforeCreationWithoutNotifications) {
-  Device& h = startSession(1);
+  NetDevice& h = startSession(1);
   auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {}, Quat::identity());
   ASSERT_TRUE(made.ok());
   std::uint32_t id = made.value()->getComponent<NetworkObject>()->networkId();
@@ -110,7 +110,7 @@ TEST_F(NetSession, LateJoinerGetsCurrentValuesBeforeCreationWithoutNotifications
   ASSERT_TRUE(
       pumpUntil([&] { return h.probeOf(h.byId(id))->name.value() == FixedString32("Ana"); }));
 
-  Device& late = addClient();
+  NetDevice& late = addClient();
   ASSERT_TRUE(pumpUntil([&] { return late.byId(id) != nullptr; }));
   Probe* copy = late.probeOf(late.byId(id));
   EXPECT_FLOAT_EQ(copy->speedAtCreate, 42.f);
@@ -124,9 +124,11 @@ TEST_F(NetSession, LateJoinerGetsCurrentValuesBeforeCreationWithoutNotifications
 }
 
 TEST_F(NetSession, SceneObjectsMatchBySceneIdAndChildrenByRegistrationOrder) {
-  Device& h = startSession(1);
-  auto sceneProbe = [](Device& d) { return d.world->find("Chat")->getComponent<Probe>(); };
-  auto board = [](Device& d) { return d.world->find("Panel/Board")->getComponent<ChildProbe>(); };
+  NetDevice& h = startSession(1);
+  auto sceneProbe = [](NetDevice& d) { return d.world->find("Chat")->getComponent<Probe>(); };
+  auto board = [](NetDevice& d) {
+    return d.world->find("Panel/Board")->getComponent<ChildProbe>();
+  };
   NetworkObject* chat = sceneProbe(h)->networkObject();
   ASSERT_TRUE(chat->isSceneObject());
   EXPECT_TRUE(chat->isOwner()) << "the server owns scene objects";
@@ -154,10 +156,10 @@ TEST_F(NetSession, SceneObjectsMatchBySceneIdAndChildrenByRegistrationOrder) {
 // ---- events ----
 
 TEST_F(NetSession, HostEventsAndClientStartedInsideTheStartCall) {
-  Device& h = startHost();
+  NetDevice& h = startHost();
   EXPECT_EQ(h.events, (Events{"server-started", "client-started", "connected 0"}));
-  devices.push_back(std::make_unique<Device>(dir, true));
-  Device& c = *devices.back();
+  devices.push_back(std::make_unique<NetDevice>(dir, true));
+  NetDevice& c = *devices.back();
   c.manager->setConnectionData("127.0.0.1", port);
   ASSERT_TRUE(c.manager->startClient().ok());
   EXPECT_EQ(c.events, (Events{"client-started"})) << "raised inside startClient, not later";
@@ -169,7 +171,7 @@ TEST_F(NetSession, HostEventsAndClientStartedInsideTheStartCall) {
 }
 
 TEST_F(NetSession, HostThatLeaves) {
-  Device& h = startSession(2);
+  NetDevice& h = startSession(2);
   ASSERT_TRUE(pumpUntil([&] { return client(1).playerOf(2) && client(2).playerOf(1); }));
   h.events.clear();
   client(1).events.clear();
@@ -189,7 +191,7 @@ TEST_F(NetSession, HostThatLeaves) {
 }
 
 TEST_F(NetSession, ClientThatLeaves) {
-  Device& h = startSession(2);
+  NetDevice& h = startSession(2);
   ASSERT_TRUE(pumpUntil([&] { return client(2).playerOf(1) != nullptr; }));
   std::uint32_t id = h.playerOf(1)->networkId();
   h.events.clear();
@@ -205,9 +207,9 @@ TEST_F(NetSession, ClientThatLeaves) {
 }
 
 TEST_F(NetSession, FullRoomRefusesWithAReason) {
-  Device& h = startHost(/*maxConnections=*/1);
+  NetDevice& h = startHost(/*maxConnections=*/1);
   addClient();
-  Device& extra = addClient(/*waitConnected=*/false);
+  NetDevice& extra = addClient(/*waitConnected=*/false);
   ASSERT_TRUE(pumpUntil([&] { return !extra.manager->isListening(); }));
   EXPECT_EQ(extra.events, (Events{"client-started", "disconnected 0", "client-stopped"}));
   EXPECT_EQ(extra.manager->disconnectReason(), "the room is full");
@@ -217,7 +219,7 @@ TEST_F(NetSession, FullRoomRefusesWithAReason) {
 }
 
 TEST_F(NetSession, DestroyingTheManagerShutsDownAndANewManagerReplacesTheOld) {
-  Device& h = startSession(1);
+  NetDevice& h = startSession(1);
   h.world->destroy(h.manager->gameObject());
   pump();
   EXPECT_EQ(h.events.back(), "server-stopped(host)");
@@ -225,7 +227,7 @@ TEST_F(NetSession, DestroyingTheManagerShutsDownAndANewManagerReplacesTheOld) {
   ASSERT_TRUE(pumpUntil([&] { return !client(1).manager->isListening(); }));
 
   // A second manager in one World: the first is shut down and destroyed.
-  Device& c = client(1);
+  NetDevice& c = client(1);
   NetworkManager* old = c.manager;
   old->setConnectionData("127.0.0.1", 0);
   ASSERT_TRUE(old->startHost().ok());

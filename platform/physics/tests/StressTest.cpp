@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/math/tests/AllocationCounter.h"
 #include "platform/physics/tests/Assembly.h"
 #include "platform/physics/tests/PhysicsFixture.h"
+#include "testkit/AllocationCounter.h"
 
 namespace motorua::test {
 namespace {

@@ -1,11 +1,10 @@
 #pragma once
 // Fixtures for the networking tests: a networked probe component, a content folder with the
-// player, bike and game-scene definitions, and a session of Worlds talking over loopback UDP.
+// player, bike and game-scene definitions, a hand-made client, and the kit's session of Worlds
+// on them.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,13 +12,14 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/core/tests/TestWorld.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Transport.h"
 #include "platform/net/Wire.h"
+#include "testkit/Content.h"
+#include "testkit/Session.h"
 
 namespace motorua::test {
 
@@ -125,59 +125,26 @@ inline void writeNetContent(const ContentDir& dir) {
   dir.write("scenes/menu.json", R"({"objects": [{"name": "Title"}]})");
 }
 
-/// One device: a World with the net types and a manager.
-struct Device {
-  std::vector<std::string> events;  // outlives the World, whose end raises the stopped events
-  std::unique_ptr<World> world;
-  NetworkManager* manager = nullptr;
+/// Net types, the probes and, with `loadGame`, the "game" scene.
+inline DeviceSetup netSetup(const ContentDir& dir, bool loadGame = true) {
+  DeviceSetup s;
+  s.contentRoot = dir.path();
+  s.scene = loadGame ? "game" : "";
+  s.types = [](TypeRegistry& types) {
+    registerNetTypes(types);
+    types.add<Probe>("Probe");
+    types.add<ChildProbe>("ChildProbe");
+  };
+  s.playerTemplate = "player";
+  return s;
+}
 
-  Device(const ContentDir& dir, bool loadGame) {
-    world = std::make_unique<World>(optionsFor(dir));
-    registerNetTypes(world->types());
-    world->types().add<Probe>("Probe");
-    world->types().add<ChildProbe>("ChildProbe");
-    if (loadGame) {
-      EXPECT_TRUE(world->loadSceneNow("game"));
-    }
-    GameObject& go = world->createObject("Net");
-    manager = &go.addComponent<NetworkManager>();
-    manager->playerPrefab = TemplateRef{"player"};
-    auto& m = *manager;
-    m.onServerStarted.add([this] { events.push_back("server-started"); });
-    m.onServerStopped.add(
-        [this](bool h) { events.push_back(h ? "server-stopped(host)" : "server-stopped"); });
-    m.onClientStarted.add([this] { events.push_back("client-started"); });
-    m.onClientStopped.add(
-        [this](bool h) { events.push_back(h ? "client-stopped(host)" : "client-stopped"); });
-    m.onClientConnected.add(
-        [this](std::uint64_t id) { events.push_back("connected " + std::to_string(id)); });
-    m.onClientDisconnected.add(
-        [this](std::uint64_t id) { events.push_back("disconnected " + std::to_string(id)); });
-  }
-
-  template <class T>
-  std::vector<T*> all() const {
-    return world->findObjectsOfType<T>(true);
-  }
-  /// The live copy of the object with this network id, or nullptr.
-  NetworkObject* byId(std::uint32_t id) const {
-    for (auto* o : all<NetworkObject>())
-      if (o->networkId() == id && !o->isDestroyed()) return o;
-    return nullptr;
-  }
-  NetworkObject* playerOf(std::uint64_t client) const {
-    for (auto* o : all<NetworkObject>())
-      if (o->isPlayerObject() && o->ownerClientId() == client && !o->isDestroyed()) return o;
-    return nullptr;
-  }
+/// A device of the networking tests: the kit's Device on the probes' content.
+struct NetDevice : Device {
+  NetDevice(const DeviceSetup& s) : Device(s) {}
+  NetDevice(const ContentDir& dir, bool loadGame) : Device(netSetup(dir, loadGame)) {}
   Probe* probeOf(NetworkObject* o) const {
     return o ? o->gameObject().getComponent<Probe>() : nullptr;
-  }
-  std::size_t countAlive(std::string_view tag) const {
-    std::size_t n = 0;
-    for (auto* o : all<NetworkObject>())
-      if (o->gameObject().tag() == tag && !o->isDestroyed()) ++n;
-    return n;
   }
 };
 
@@ -223,65 +190,33 @@ struct RawClient {
 };
 
 /// A host and clients in one process over loopback UDP; the host listens on a free port.
-class NetSession : public ::testing::Test {
+class NetSession : public ::testing::Test, protected BasicSession<NetDevice> {
  protected:
   ContentDir dir;
-  std::vector<std::unique_ptr<Device>> devices;
-  std::unique_ptr<RawClient> raw;
+  std::unique_ptr<RawClient> raw;  // polled after every device's frame
   int port = 0;
 
-  void SetUp() override { writeNetContent(dir); }
-
-  Device& host() { return *devices.at(0); }
-  Device& client(size_t i) { return *devices.at(i); }
-
-  Device& startHost(int maxConnections = 8, bool loadGame = true) {
-    devices.push_back(std::make_unique<Device>(dir, loadGame));
-    Device& h = *devices.back();
-    h.manager->maxConnections = maxConnections;
-    h.manager->setConnectionData("127.0.0.1", 0);
-    auto r = h.manager->startHost();
-    EXPECT_TRUE(r.ok()) << r.error();
-    port = h.manager->boundPort();
-    EXPECT_GT(port, 0);
+  NetSession() {
+    writeNetContent(dir);
+    setup = netSetup(dir);
+    afterEachFrame = [this] {
+      if (raw) raw->poll();
+    };
+  }
+  NetDevice& startHost(int maxConnections = 8, bool loadGame = true) {
+    NetDevice& h = BasicSession::startHost(netSetup(dir, loadGame), maxConnections);
+    port = h.port();
     return h;
   }
   /// Starts a client; `waitConnected` pumps until the host has accepted it.
-  Device& addClient(bool waitConnected = true, bool loadGame = true) {
-    devices.push_back(std::make_unique<Device>(dir, loadGame));
-    Device& c = *devices.back();
-    c.manager->setConnectionData("127.0.0.1", port);
-    auto r = c.manager->startClient();
-    EXPECT_TRUE(r.ok()) << r.error();
-    if (waitConnected) {
-      EXPECT_TRUE(pumpUntil([&] { return c.manager->isConnectedClient(); })) << "no connection";
-    }
-    return c;
+  NetDevice& addClient(bool waitConnected = true, bool loadGame = true) {
+    return BasicSession::addClient(netSetup(dir, loadGame), waitConnected);
   }
-  Device& startSession(int clients) {
-    Device& h = startHost();
+  NetDevice& startSession(int clients) {
+    NetDevice& h = startHost();
     for (int i = 0; i < clients; ++i) addClient();
     return h;
   }
-
-  void pump(int frames = 1) {
-    for (int i = 0; i < frames; ++i)
-      for (auto& d : devices) {
-        if (d) d->world->frame();
-        if (raw) raw->poll();
-      }
-  }
-  /// Frames every World until `done` holds; bounded in frames and in real time.
-  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < until; ++i) {
-      if (done()) return true;
-      pump();
-    }
-    return done();
-  }
-  /// Frames long enough for a tick's changes to travel host <-> clients both ways.
-  void settle() { pump(12); }
 };
 
 }  // namespace motorua::test

@@ -1,4 +1,4 @@
-#include "app/Registry.h"
+#include "registry/GameTypes.h"
 
 #ifdef MOTORUA_HAS_ANIM
 #include "platform/anim/AnimSystem.h"
@@ -28,11 +28,9 @@
 #include "controls/ControlsTypes.h"
 #endif
 
-namespace motorua::app {
+namespace motorua {
 
-// A library joins here once its CMake target exists (see app/CMakeLists.txt); a developer
-// build limited to some facilities simply has fewer types.
-void registerPlatformTypes(TypeRegistry& types) {
+void registerGameTypes(TypeRegistry& types) {
 #ifdef MOTORUA_HAS_ANIM
   registerAnimTypes(types);
 #endif
@@ -63,4 +61,4 @@ void registerPlatformTypes(TypeRegistry& types) {
   (void)types;
 }
 
-}  // namespace motorua::app
+}  // namespace motorua

@@ -1,4 +1,4 @@
-#include "platform/math/tests/AllocationCounter.h"
+#include "testkit/AllocationCounter.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,0 +1,38 @@
+#pragma once
+// The test kit: what every subsystem's tests and benchmarks start from.
+//
+// Platform layer (motorua_testkit; platform tests link only this):
+//   ContentDir dir;                       a temporary content root; dir.write("templates/X.json",
+//                                         "{...}"); ContentDir::mirror(dir) first to start from
+//                                         the game's content and add or replace single files.
+//   Device d(DeviceSetup{...});           one World (one phone) with a networking manager:
+//                                         contentRoot, scene, frameDelta, types, playerTemplate.
+//                                         d.host(), d.join(port), d.byId(id), d.copyOf(obj), ...
+//   Session s; s.setup = ...;             a host and N clients over loopback in this process:
+//   s.startSession(2);                    s.host(), s.client(i), s.pump(n), s.settle() (a tick's
+//   s.pumpUntil([&] { return ...; });     changes both ways), pumpUntil (bounded, false on
+//                                         timeout). BasicSession<D> makes devices of kind D.
+//   EXPECT_TRUE(near(a, b, 0.01f));       near-asserts for vectors and rotations (Near.h).
+//   allocationCount()                     heap allocations so far, to show a step allocates none.
+// Set-up failures throw KitError with the reason, so a test fails there and then.
+//
+// Game layer (motorua_testkit_game, testkit/game/GameKit.h):
+//   GameDevice                            a Device on a game scene knowing every game type
+//                                         (registerGameTypes), by default the test track with a
+//                                         recording chat and a test chase camera standing in.
+//   spawnBike(host, player, at)           a bike per player; setInput(m, {accel, steer, lean,
+//                                         wheelie, stoppie}) writes the bike's input as the
+//                                         driving controls do; ride, speedUpTo, untilStep, pin.
+//   SoloBike, BikeSession, HostAndClient  GoogleTest fixtures: a solo ride; host and clients as
+//                                         GameDevices (host, client) with spawnFor(player, at).
+//   RiderSession, RiderParts, SpeedPin    the rider's content (a crash-state stand-in on the
+//                                         "RiderMoto" template) and handles on a rider's parts.
+//
+// A new subsystem's tests: link motorua_testkit_game, derive a fixture from SoloBike or
+// BikeSession (or make GameDevices directly), write content of their own with ContentDir, and
+// add types to `setup.types` after registerGameTypes when the tests bring stand-ins.
+
+#include "testkit/AllocationCounter.h"
+#include "testkit/Content.h"
+#include "testkit/Near.h"
+#include "testkit/Session.h"
