@@ -16,9 +16,8 @@ Device::Device(const DeviceSetup& setup) {
     throw KitError(why);
   }
   if (setup.prepare) setup.prepare(*world);
-  GameObject& net = world->createObject("NetworkManager");
-  net.setTag("MultiplayerObj");
-  manager = &net.addComponent<NetworkManager>();
+  manager = NetworkManager::of(*world);  // a scene that brings its own keeps it
+  if (!manager) manager = &world->createObject("NetworkManager").addComponent<NetworkManager>();
   if (!setup.playerTemplate.empty()) manager->playerPrefab = TemplateRef{setup.playerTemplate};
   auto& m = *manager;
   m.onServerStarted.add([this] { events.push_back("server-started"); });

@@ -32,8 +32,8 @@ struct DeviceSetup {
   std::string playerTemplate;                // the manager's player object; empty: none
 };
 
-/// One device: a World with a networking manager (tag "MultiplayerObj") that journals its
-/// session events.
+/// One device: a World with a networking manager, the scene's own if it brings one, that
+/// journals its session events.
 class Device {
  public:
   explicit Device(const DeviceSetup& setup);

@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures for the controls tests: a World with the UI model, the driving-controls HUD built in
+// Fixtures for the controls tests: the kit's UI fixture with the driving-controls HUD built in
 // code (hold buttons, a floating joystick whose deflection a test sets) and a bike controller
 // that only receives the input.
 
@@ -10,13 +10,9 @@
 #include "bike/MotoController.h"
 #include "controls/MobileButtonHandler.h"
 #include "controls/MobileController0.h"
-#include "platform/core/World.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Ui.h"
 #include "testkit/Near.h"
+#include "testkit/Ui.h"
 
 namespace motorua::test {
 
@@ -32,32 +28,11 @@ class TestFixedStick : public FixedJoystick {
   void set(float h, float v) { input_ = {h, v}; }
 };
 
-class UiWorld : public ::testing::Test {
- protected:
-  World world;
-  Ui& ui = world.systemOrAdd<Ui>();
-  Input& input = ui.input();
-
-  GameObject& canvas(const std::string& name) {
-    GameObject& go = world.createObject(name);
-    go.addComponent<Canvas>();
-    return go;
-  }
-  /// A UI element centred at `centre` (screen pixels; the canvas scale is 1 at 1280 x 720).
-  GameObject& element(GameObject& parent, const std::string& name, Vec2 centre,
-                      Vec2 size = {100, 100}) {
-    GameObject& go = world.createObject(name, &parent);
-    auto& rt = go.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0, 0};
-    rt.anchoredPosition = centre;
-    rt.sizeDelta = size;
-    go.addComponent<Image>();
-    return go;
-  }
-};
+/// The UI model alone, for the HUD's parts that need no bike.
+using UiWorld = UiFixture;
 
 /// The HUD of both layouts and a bike that takes its input.
-class DrivingControls : public UiWorld {
+class DrivingControls : public UiFixture {
  protected:
   GameObject* hud = nullptr;
   MobileButtonHandler *forward, *backward, *left, *right, *wheelie, *wheelie1, *stoppie;
@@ -68,7 +43,7 @@ class DrivingControls : public UiWorld {
   void SetUp() override { build(true); }
 
   void build(bool withJoystick) {
-    hud = &canvas("HUD");
+    hud = &makeCanvas("HUD");
     forward = &button("Forward", "", +1, {1100, 100}, "w");
     backward = &button("Backward", "Backward", -1, {1000, 100}, "s");
     left = &button("Left", "Left", -1, {100, 100}, "a");
@@ -77,7 +52,7 @@ class DrivingControls : public UiWorld {
     wheelie1 = &button("Wheelie1", "", +1, {1000, 250}, "");
     stoppie = &button("Stoppie", "", +1, {900, 250}, "left shift");
     if (withJoystick) {
-      GameObject& s = element(*hud, "Joystick", {200, 200}, {300, 300});
+      GameObject& s = image(*hud, "Joystick", Placement::screen({200, 200}, {300, 300}));
       stick = &s.addComponent<TestStick>();
     }
     GameObject& b = world.createObject("Moto");
@@ -92,7 +67,7 @@ class DrivingControls : public UiWorld {
 
   MobileButtonHandler& button(const std::string& name, const std::string& tag, int direction,
                               Vec2 centre, const char* key) {
-    GameObject& go = element(*hud, name, centre);
+    GameObject& go = image(*hud, name, Placement::screen(centre));
     if (!tag.empty()) go.setTag(tag);
     auto& b = go.addComponent<MobileButtonHandler>();
     b.direction = direction;

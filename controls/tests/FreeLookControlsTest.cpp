@@ -104,8 +104,8 @@ class TouchDrag : public UiWorld {
   Cinetouch* cine = nullptr;
 
   void SetUp() override {
-    GameObject& hud = canvas("HUD");
-    GameObject& area = element(hud, "TouchArea", {640, 360}, {400, 400});
+    GameObject& hud = makeCanvas("HUD");
+    GameObject& area = image(hud, "TouchArea", Placement::screen({640, 360}, {400, 400}));
     field = &area.addComponent<TouchField>();
     freeLook = &world.createObject("FreeLook").addComponent<FreeLookCamera>();
     freeLook->yAxis = 0.5f;

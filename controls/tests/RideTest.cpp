@@ -1,48 +1,31 @@
 // The player's bike with its driving controls on the test ride scene, hosted alone: the
 // controls ride it, the chase camera follows it and photo mode freezes it.
 
-#include "bike/BikeTypes.h"
-#include "controls/ControlsTypes.h"
+#include "controls/MobileController0.h"
 #include "controls/MotoCamera.h"
 #include "controls/TrocarCamera.h"
 #include "controls/cameraPrint.h"
-#include "controls/tests/ControlsFixture.h"
-#include "platform/anim/AnimSystem.h"
 #include "platform/camera/FreeLookCamera.h"
-#include "platform/net/NetworkManager.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/RenderWorld.h"
-#include "platform/ui/UiTypes.h"
+#include "platform/ui/Ui.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
 
 class Ride : public ::testing::Test {
  protected:
-  World world;
-  NetworkManager* manager = nullptr;
+  GameDevice device{gameSetup("TestRide", /*standIns=*/false)};
+  World& world = *device.world;
+  NetworkManager* manager = device.manager;
   MotoController* bike = nullptr;
   MobileController0* controls = nullptr;
 
   void SetUp() override {
-    registerPhysicsTypes(world.types());
-    registerNetTypes(world.types());
-    registerUiTypes(world.types());
-    registerRenderTypes(world.types());
-    registerAnimTypes(world.types());
-    registerCameraTypes(world.types());
-    registerBikeTypes(world.types());
-    registerControlsTypes(world.types());
-    bool loaded = world.loadSceneNow("TestRide");
-    if (!loaded)
-      for (auto& e : world.log().entries()) ADD_FAILURE() << e.text;
-    ASSERT_TRUE(loaded);
     // The scene rides solo by itself; these tests spawn the bike themselves instead.
-    manager = NetworkManager::of(world);
-    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->startHostOnStart) << "not the scene's networking manager";
     manager->startHostOnStart = false;
     manager->playerPrefab = {};
-    ASSERT_TRUE(manager->startHost().ok());
+    device.host();
   }
   /// Spawns the player's bike; its controls are created before the bike's controller starts.
   void spawn() {

@@ -8,8 +8,8 @@ namespace motorua::test {
 namespace {
 
 TEST_F(UiWorld, ButtonControllerHidesItsObjectWhileHeldAndShowsItAfter) {
-  GameObject& hud = canvas("HUD");
-  GameObject& area = element(hud, "Hold", {640, 360});
+  GameObject& hud = makeCanvas("HUD");
+  GameObject& area = image(hud, "Hold", Placement::screen({640, 360}));
   GameObject& target = world.createObject("Target");
   target.setActive(false);
   area.setActive(false);
@@ -25,8 +25,8 @@ TEST_F(UiWorld, ButtonControllerHidesItsObjectWhileHeldAndShowsItAfter) {
 }
 
 TEST_F(UiWorld, ButtonControllerHiddenWhileHeldShowsItsObjectAgain) {
-  GameObject& hud = canvas("HUD");
-  GameObject& area = element(hud, "Hold", {640, 360});
+  GameObject& hud = makeCanvas("HUD");
+  GameObject& area = image(hud, "Hold", Placement::screen({640, 360}));
   GameObject& target = world.createObject("Target");
   area.setActive(false);
   area.addComponent<ButtonController>().objectToToggle = &target;

@@ -2,7 +2,7 @@
 
 #include "platform/core/Content.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/tests/UiFixture.h"
+#include "testkit/Ui.h"
 
 namespace motorua::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Joystick.h"
-#include "platform/ui/tests/UiFixture.h"
+#include "testkit/Ui.h"
 
 namespace motorua::test {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(ButtonEvents, HeldButtonThatIsHiddenOrDisabledGetsItsRelease) {
 }
 
 TEST_F(ButtonEvents, DisabledGameHandlerAlsoReleasesTheButton) {
-  Probe& p = probe(b.gameObject());
+  PointerProbe& p = probe(b.gameObject());
   input.touchBegin(1, kInside);
   world.frame();
   take();

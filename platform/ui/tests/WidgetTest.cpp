@@ -6,7 +6,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/tests/UiFixture.h"
+#include "testkit/Ui.h"
 
 namespace motorua::test {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// A World with the UI model and helpers that build canvases and widgets in code.
+// A World with the UI model and helpers that build canvases and widgets in code: the UI
+// fixture of the platform's widget tests and of the game's HUD tests.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 namespace motorua::test {
 
 /// A game-side pointer handler (like a hold button) that journals what it receives.
-class Probe : public Component, public PointerHandler {
+class PointerProbe : public Component, public PointerHandler {
  public:
   std::vector<std::string>* journal = nullptr;
   void onPointerDown(const PointerEvent&) override { note("down"); }
@@ -28,11 +29,18 @@ class Probe : public Component, public PointerHandler {
   }
 };
 
+/// Where an element sits in its parent; by default centred, 100 x 100.
 struct Placement {
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
   Vec2 position{};
   Vec2 size{100, 100};
   Vec2 pivot{0.5f, 0.5f};
+
+  /// Centred at `centre` in screen pixels from the bottom left (the canvas scale is 1 at
+  /// 1280 x 720).
+  static Placement screen(Vec2 centre, Vec2 size = {100, 100}) {
+    return {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .position = centre, .size = size};
+  }
 };
 
 class UiFixture : public ::testing::Test {
@@ -54,18 +62,22 @@ class UiFixture : public ::testing::Test {
     rt.pivot = p.pivot;
     return go;
   }
-  /// A button whose press, release and click are journalled as "<name>.press" ...
-  Button& button(GameObject& parent, const std::string& name, const Placement& p) {
+  /// An element that pointers hit: it draws an image.
+  GameObject& image(GameObject& parent, const std::string& name, const Placement& p) {
     GameObject& go = element(parent, name, p);
     go.addComponent<Image>();
-    auto& b = go.addComponent<Button>();
+    return go;
+  }
+  /// A button whose press, release and click are journalled as "<name>.press" ...
+  Button& button(GameObject& parent, const std::string& name, const Placement& p) {
+    auto& b = image(parent, name, p).addComponent<Button>();
     b.onPress.addListener([this, name] { journal.push_back(name + ".press"); });
     b.onRelease.addListener([this, name] { journal.push_back(name + ".release"); });
     b.onClick.addListener([this, name] { journal.push_back(name + ".click"); });
     return b;
   }
-  Probe& probe(GameObject& go) {
-    auto& p = go.addComponent<Probe>();
+  PointerProbe& probe(GameObject& go) {
+    auto& p = go.addComponent<PointerProbe>();
     p.journal = &journal;
     return p;
   }
