@@ -42,3 +42,15 @@ function(motorua_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE motorua_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# motorua_link_built(TARGET SCOPE NAME...): links each motorua_NAME library this build has and
+# defines MOTORUA_HAS_NAME (upper case) with SCOPE, so code can leave out what is not built.
+function(motorua_link_built target scope)
+  foreach(name ${ARGN})
+    if(TARGET motorua_${name})
+      string(TOUPPER ${name} upper)
+      target_link_libraries(${target} PUBLIC motorua_${name})
+      target_compile_definitions(${target} ${scope} MOTORUA_HAS_${upper})
+    endif()
+  endforeach()
+endfunction()

@@ -8,12 +8,15 @@
 //   Device d(DeviceSetup{...});           one World (one phone) with a networking manager:
 //                                         contentRoot, scene, frameDelta, types, playerTemplate.
 //                                         d.host(), d.join(port), d.byId(id), d.copyOf(obj), ...
+//                                         A scene that brings its own manager keeps it.
 //   Session s; s.setup = ...;             a host and N clients over loopback in this process:
 //   s.startSession(2);                    s.host(), s.client(i), s.pump(n), s.settle() (a tick's
 //   s.pumpUntil([&] { return ...; });     changes both ways), pumpUntil (bounded, false on
 //                                         timeout). BasicSession<D> makes devices of kind D.
 //   EXPECT_TRUE(near(a, b, 0.01f));       near-asserts for vectors and rotations (Near.h).
 //   allocationCount()                     heap allocations so far, to show a step allocates none.
+//   UiFixture (Ui.h)                      a World with the UI model: makeCanvas, element, image,
+//                                         button (journalled), Placement::screen(centre, size).
 // Set-up failures throw KitError with the reason, so a test fails there and then.
 //
 // Game layer (motorua_testkit_game, testkit/game/GameKit.h):
