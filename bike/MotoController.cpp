@@ -1,6 +1,5 @@
 #include "bike/MotoController.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -11,22 +10,15 @@ namespace motorua {
 namespace {
 
 const Vec3 kWorldDown{0, -1, 0};
-constexpr float kWheelieRay = 0.8f;        // m, the wheelie and stoppie rays
-constexpr float kGroundedWheel = 0.5f;     // m, a wheel closer than this to the ground grips
-constexpr float kAirborneRay = 1.5f;       // m, ground-ray length beyond which the bike flies
-constexpr float kShiftPause = 0.15f;       // s of game time with gear 0 during a shift
-constexpr float kLockReleaseTilt = 60.0f;  // degrees
-constexpr float kStoppieSpin = -30.0f;     // rad/s the rear wheel must spin below for a stoppie
+constexpr float kWheelieRay = 0.8f;     // m, the wheelie and stoppie rays
+constexpr float kGroundedWheel = 0.5f;  // m, a wheel closer than this to the ground grips
+constexpr float kAirborneRay = 1.5f;    // m, ground-ray length beyond which the bike flies
 
 // The local player's bike of one World.
 struct LocalBike : WorldSystem {
   explicit LocalBike(World&) {}
   Ref<MotoController> owner;
 };
-
-bool bothSet(const Ref<GameObject>& a, const Ref<GameObject>& b) {
-  return a && b;
-}
 
 Rigidbody& bodyOf(const Ref<GameObject>& go) {
   Rigidbody* rb = go->getComponent<Rigidbody>();
@@ -57,85 +49,17 @@ void spin(Transform& t, float degrees, Vec3 axis) {
 
 }  // namespace
 
-// ---- records ----
-
-void EngineSettings::reflect(Reflector& r) {
-  r.field("numOfGears", numOfGears);
-  r.field("torque", torque);
-  r.field("accelerationCurve", accelerationCurve);
-  r.field("topSpeed", topSpeed);
-  r.field("reversingSpeed", reversingSpeed);
-  r.field("currentGear", currentGear);
-  r.field("gearRatio", gearRatio);
-}
-
-void AirTimeSettings::reflect(Reflector& r) {
-  r.field("freestyle", freestyle);
-  r.field("airTimeRotationSensitivity", airTimeRotationSensitivity);
-  r.field("heightThreshold", heightThreshold);
-  r.field("groundSnapSensitivity", groundSnapSensitivity);
-}
-
-void DSCONFIG::reflect(Reflector& r) {
-  r.field("WheelieBrakeForce", WheelieBrakeForce);
-  r.field("WheelieMultiplier", WheelieMultiplier);
-  r.field("WheelieDrag", WheelieDrag);
-  r.field("wheelieAngularMultiplier", wheelieAngularMultiplier);
-  r.field("StoppieBrakeForce", StoppieBrakeForce);
-  r.field("StoppieMultiplier", StoppieMultiplier);
-  r.field("StoppieDrag", StoppieDrag);
-  r.field("StoppieAngularMultiplier", StoppieAngularMultiplier);
-}
-
-void MotoGeometry::reflect(Reflector& r) {
-  r.field("handles", handles);
-  r.field("fVisualWheel", fVisualWheel);
-  r.field("rVisualWheel", rVisualWheel);
-  r.field("fPhysicsWheel", fPhysicsWheel);
-  r.field("rPhysicsWheel", rPhysicsWheel);
-  r.field("Pedals", Pedals);
-  r.field("HandleHandRotationObj", HandleHandRotationObj);
-  r.field("pedalSpeed", pedalSpeed);
-  r.field("secondaryFVisualWheel", secondaryFVisualWheel);
-  r.field("secondaryFPhysicsWheel", secondaryFPhysicsWheel);
-}
-
-void WheelFrictionSettings::reflect(Reflector& r) {
-  r.field("fPhysicMaterial", fPhysicMaterial);
-  r.field("rPhysicMaterial", rPhysicMaterial);
-  r.field("fFriction", fFriction);
-  r.field("rFriction", rFriction);
-}
-
 void MotoController::reflect(Reflector& r) {
   r.field("engineSettings", engineSettings);
   r.field("airTimeSettings", airTimeSettings);
   r.field("dsCONFIG", dsCONFIG);
   r.field("motoGeometry", motoGeometry);
   r.field("wheelFrictionSettings", wheelFrictionSettings);
-  r.field("molejoIntensidade", molejoIntensidade);
-  r.field("molejoFrequencia", molejoFrequencia);
-  r.field("lateralIntensidade", lateralIntensidade);
-  r.field("lateralFrequencia", lateralFrequencia);
-  r.field("wheelieDragNormal", wheelieDragNormal);
-  r.field("steerAngle", steerAngle);
-  r.field("steerControls", steerControls);
-  r.field("RotationAxis", RotationAxis);
-  r.field("leanCurve", leanCurve);
-  r.field("axisAngle", axisAngle);
-  r.field("xQuat", xQuat);
-  r.field("zQuat", zQuat);
-  r.field("centerOfMassOffset", centerOfMassOffset);
-  r.field("groundConformity", groundConformity);
-  r.field("anguloTravaGrau", anguloTravaGrau);
-  r.field("riderTransform", riderTransform);
-  r.field("wheelieOffsetZ", wheelieOffsetZ);
-  r.field("wheelieMoveSpeed", wheelieMoveSpeed);
-  r.field("offsetThresholdAngle", offsetThresholdAngle);
-  r.field("resetThresholdAngle", resetThresholdAngle);
-  r.field("angleOnWheelie", angleOnWheelie);
-  r.field("AngleLimit", AngleLimit);
-  r.field("AngleLimitStoppie", AngleLimitStoppie);
+  // These four are read from the controller's own level: their fields keep their names there.
+  steering.reflect(r);
+  body.reflect(r);
+  wheelie.reflect(r);
+  rider.reflect(r);
   r.field("painel", painel);
   r.field("Trick1", Trick1);
   r.field("NamePlatePrefab", NamePlatePrefab);
@@ -159,31 +83,10 @@ void MotoController::reflect(Reflector& r) {
   r.field("manterGrau", manterGrau);
 }
 
-// ---- static helpers ----
+// ---- helpers and small operations ----
 
 Ref<MotoController> MotoController::Owner(World& world) {
   return world.systemOrAdd<LocalBike>().owner;
-}
-
-int MotoController::automaticGear(float speed, int numOfGears) {
-  int n = numOfGears < 1 ? 1 : numOfGears;
-  int gear = clamp(floorToInt((double(speed) + n) / n), 0, n);
-  for (int i = 0; i < 5; ++i) {
-    if (GearSpeedBands[i] <= speed && speed < GearSpeedBands[i + 1]) return i;
-  }
-  return gear;
-}
-
-float MotoController::automaticGearRatio(float speed, int numOfGears, int gear) {
-  float n = float(numOfGears < 1 ? 1 : numOfGears);
-  return clamp01((speed + n) / n - float(gear));
-}
-
-std::string MotoController::speedometerText(double kmh) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, roundToEvenInt(kmh));
-  (void)ec;
-  return std::string(buf, end);
 }
 
 float MotoController::pitchOf(const Quat& rotation) {
@@ -204,27 +107,6 @@ float MotoController::shownLean() const {
 float MotoController::shownPickUpSpeed() const {
   if (std::isfinite(pickUpSpeed.value())) shownPickUpSpeed_ = pickUpSpeed.value();
   return shownPickUpSpeed_;
-}
-
-int MotoController::gearCount() const {
-  return engineSettings.numOfGears < 1 ? 1 : engineSettings.numOfGears;
-}
-
-// ---- public operations ----
-
-float MotoController::GetSpeed() const {
-  return rb->velocity().length();
-}
-
-Routine MotoController::gearChangeRoutine(float time) {
-  changeGear = false;
-  engineSettings.currentGear = 0;
-  co_await waitSeconds(time);
-  changeGear = true;
-}
-
-void MotoController::GearChange(float time) {
-  startRoutine(gearChangeRoutine(time));
 }
 
 void MotoController::AtivarCarona() {
@@ -252,17 +134,6 @@ void MotoController::AddToConsole(const FixedString512&, const FixedString512& c
   console->MessageAppend(line);
 }
 
-void MotoController::TravarGrau() {
-  dormindoNoGrau = true;
-  anguloTravado = rb->rotation();
-  rb->setConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
-}
-
-void MotoController::LiberarGrau() {
-  dormindoNoGrau = false;
-  rb->setConstraints(RigidbodyConstraints::None);
-}
-
 // ---- creation and start ----
 
 void MotoController::onCreate() {
@@ -275,43 +146,44 @@ void MotoController::onCreate() {
 
 void MotoController::onStart() {
   physics_ = &PhysicsWorld::of(world());
+  auto& geo = motoGeometry;
 
-  // 1. The chat panel and its handler.
+  // The chat panel and its handler.
   console = world().findObjectOfType<ChatPanel>();
   message.onValueChanged.add([this](const FixedString512& p, const FixedString512& c) {
     world().guarded("MotoController.AddToConsole", this, [&] { AddToConsole(p, c); });
   });
-  // 2. The chase camera follows the local bike.
+  // The chase camera follows the local bike.
   if (isOwner()) {
     Ref<GameObject> camera = world().findWithTag("MainCamera");
     Ref<ChaseCamera> chase = camera->getComponent<ChaseCamera>();
     chase->target = &transform();
   }
-  // 3. to 8. Bodies and joints.
+  // Bodies and joints; the wheels spin far faster than the engine's usual cap.
   rb = gameObject().getComponent<Rigidbody>();
   rb->setMaxAngularVelocity(kInfinity);
   world().app().setTargetFrameRate(60);
-  fWheelRb = &bodyOf(motoGeometry.fPhysicsWheel);
+  fWheelRb = &bodyOf(geo.fPhysicsWheel);
   fWheelRb->setMaxAngularVelocity(kInfinity);
-  if (bothSet(motoGeometry.secondaryFVisualWheel, motoGeometry.secondaryFPhysicsWheel)) {
-    secondaryFWheelRb = &bodyOf(motoGeometry.secondaryFPhysicsWheel);
+  if (geo.hasSecondWheel()) {
+    secondaryFWheelRb = &bodyOf(geo.secondaryFPhysicsWheel);
     secondaryFWheelRb->setMaxAngularVelocity(kInfinity);
   }
-  if (riderTransform) {
-    riderOriginalLocalPos = riderTransform->localPosition();
+  if (rider.riderTransform) {
+    riderOriginalLocalPos = rider.riderTransform->localPosition();
     wheelieTargetPos = riderOriginalLocalPos;
   }
-  rWheelRb = &bodyOf(motoGeometry.rPhysicsWheel);
+  rWheelRb = &bodyOf(geo.rPhysicsWheel);
   rWheelRb->setMaxAngularVelocity(kInfinity);
-  fPhysicsWheelConfigJoint = &jointOf(motoGeometry.fPhysicsWheel);
-  if (bothSet(motoGeometry.secondaryFVisualWheel, motoGeometry.secondaryFPhysicsWheel))
-    secondaryFPhysicsWheelConfigJoint = &jointOf(motoGeometry.secondaryFPhysicsWheel);
-  rPhysicsWheelConfigJoint = &jointOf(motoGeometry.rPhysicsWheel);
-  // 9. The wheels never collide with the hull they hang from.
+  fPhysicsWheelConfigJoint = &jointOf(geo.fPhysicsWheel);
+  if (geo.hasSecondWheel())
+    secondaryFPhysicsWheelConfigJoint = &jointOf(geo.secondaryFPhysicsWheel);
+  rPhysicsWheelConfigJoint = &jointOf(geo.rPhysicsWheel);
+  // The wheels never collide with the hull they hang from.
   hull_ = gameObject().getComponent<BoxCollider>();
-  physics_->ignoreCollision(sphereOf(motoGeometry.rPhysicsWheel), *hull_);
-  physics_->ignoreCollision(sphereOf(motoGeometry.fPhysicsWheel), *hull_);
-  // 10. to 12. Name, plate and the local-player handle.
+  physics_->ignoreCollision(sphereOf(geo.rPhysicsWheel), *hull_);
+  physics_->ignoreCollision(sphereOf(geo.fPhysicsWheel), *hull_);
+  // The owner publishes the player's name; every other copy shows it on a plate.
   if (isOwner()) {
     (void)playerName.set(FixedString32(world().prefs().getString("playername", "Guest")));
   } else {
@@ -322,7 +194,7 @@ void MotoController::onStart() {
     plateLabel_ = NamePlate->child(0).child(0).getComponent<Text>();
   }
   if (isOwner()) world().systemOrAdd<LocalBike>().owner = this;
-  // 13. The rider's IK.
+  // The rider's IK.
   dsMPIKH = gameObject().getComponentInChildren<MotoProceduralIKHandler>();
 
   if (engineSettings.numOfGears < 1)
@@ -338,7 +210,7 @@ void MotoController::onStart() {
 
 void MotoController::onPhysicsStep() {
   float dt = float(world().deltaTime());
-  // 0. The front wheel's picture turns with the rear wheel's spin (every copy).
+  // The front wheel's picture turns with the rear wheel's spin, on every copy.
   spin(motoGeometry.fVisualWheel->transform().child(0), deltaAngularVelocity * kRadToDeg * dt,
        Vec3::right());
   if (!isOwner()) {
@@ -346,80 +218,104 @@ void MotoController::onPhysicsStep() {
       plateLabel_->text = playerName.value().view();
     return;
   }
-  ownerPhysicsStep();
-}
-
-void MotoController::ownerPhysicsStep() {
-  float dt = float(world().deltaTime());
   float raw = rawCustomAccelerationAxis.value();
   float steer = customSteerAxis;
-  auto& geo = motoGeometry;
-  bool pair = bothSet(geo.secondaryFVisualWheel, geo.secondaryFPhysicsWheel);
-
-  // 1. Pedals.
-  if (raw > 0 && geo.Pedals)
-    spin(geo.Pedals->transform(), deltaAngularVelocity * kRadToDeg * geo.pedalSpeed * dt,
-         -Vec3::right());
-  // 2. The front physics wheel takes the handlebar's pose of the previous step.
-  geo.fPhysicsWheel->transform().setRotation(geo.handles->transform().rotation());
-  fPhysicsWheelConfigJoint->setAxis(Vec3::right());
-  // 3. The second front physics wheel.
-  if (pair) {
-    Vec3 e = transform().eulerAngles();
-    geo.secondaryFPhysicsWheel->transform().setRotation(
-        Quat::euler(e.x, e.y + steer * steerAngle.evaluate(rb->velocity().length()), 0));
-    secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
-  }
-  // 4. Speed.
+  turnPedals(raw, dt);
+  steerFrontWheels(steer);
   float u = GetSpeed();
-  // 5. Speedometer.
-  if (painel) {
-    // Short enough for the string's own buffer: no allocation.
-    std::string text = speedometerText(double(rb->velocity().length()) * 3.6);
-    if (painel->text != text) painel->text = text;
-  }
-  // 6. Centre of mass: forward under throttle, so that the front stays down.
-  Vec3 com;
-  if (stuntMode) {
-    com = hull_->center();
-  } else {
-    float dz = raw > 0 && steer == 0 ? 1 - 0.5f * engineSettings.gearRatio : 0;
-    com = centerOfMassOffset + Vec3{0, 0, dz};
-  }
-  // 7. Gearbox and drive.
+  showSpeed();
+  // Read before the gearbox: the shift under throttle uses the previous step's gear ratio.
+  Vec3 com = driveCentreOfMass(raw, steer);
   if (manualGearShift->TransmissãoManual)
     manualGearbox(u, raw, dt);
   else
     automaticGearbox(u, raw, dt);
+  steerHandlebar(u, steer);
+  swingHandlebar(steer, dt);
+  poseSecondWheel(u, steer);
+  writeFriction();
+  dampSideways(*fWheelRb, wheelFrictionSettings.fFriction);
+  dampSideways(*rWheelRb, wheelFrictionSettings.rFriction);
+  if (motoGeometry.hasSecondWheel())
+    dampSideways(*secondaryFWheelRb, wheelFrictionSettings.fFriction);
+  readGround(raw);
+  applyLean(u, dt);
+  wheelieTorques();
+  // Outside the wheelie hold the centre of mass goes back to rest. It only matters to the
+  // simulation that follows, so it is written once.
+  if (!manterGrau) com = body.centerOfMassOffset;
+  if (!(rb->centerOfMass() == com)) rb->setCenterOfMass(com);
+  readRearWheelSpin();
+  stoppieTorques();
+}
 
-  // 8. Handlebar steering, reversed on a wheelie.
-  Transform& handles = geo.handles->transform();
-  if (!disableHandles) {
-    float a = steer * steerAngle.evaluate(u);
-    handles.setLocalRotation(Quat::angleAxis(isOnWheelie ? -a : a, RotationAxis));
+void MotoController::turnPedals(float raw, float dt) {
+  auto& geo = motoGeometry;
+  if (raw > 0 && geo.Pedals)
+    spin(geo.Pedals->transform(), deltaAngularVelocity * kRadToDeg * geo.pedalSpeed * dt,
+         -Vec3::right());
+}
+
+void MotoController::steerFrontWheels(float steer) {
+  auto& geo = motoGeometry;
+  // The handlebar is posed later in the step: the wheel takes the previous step's pose.
+  geo.fPhysicsWheel->transform().setRotation(geo.handles->transform().rotation());
+  fPhysicsWheelConfigJoint->setAxis(Vec3::right());
+  if (geo.hasSecondWheel()) {
+    Vec3 e = transform().eulerAngles();
+    float a = steer * steering.steerAngle.evaluate(rb->velocity().length());
+    geo.secondaryFPhysicsWheel->transform().setRotation(Quat::euler(e.x, e.y + a, 0));
+    secondaryFPhysicsWheelConfigJoint->setAxis(Vec3::right());
   }
-  // 9. The handlebar swings on a wheelie without steering to the right.
-  if (isOnWheelie && !Trick1->activeInHierarchy()) {
-    if (steer > 0) {
-      timeRepeat = 0;
-    } else {
-      if (timeRepeat <= 1) timeRepeat += dt;
-      float a = 34 * timeRepeat;
-      if (dsMPIKH->leanSidewaysAngle.value() < 0) a = -a;
-      handles.setLocalRotation(Quat::angleAxis(a, RotationAxis));
-    }
+}
+
+void MotoController::showSpeed() {
+  if (!painel) return;
+  // Short enough for the string's own buffer: no allocation.
+  std::string text = speedometerText(double(rb->velocity().length()) * 3.6);
+  if (painel->text != text) painel->text = text;
+}
+
+Vec3 MotoController::driveCentreOfMass(float raw, float steer) const {
+  if (stuntMode) return hull_->center();
+  // Forward under throttle going straight, so that the front stays down.
+  float dz = raw > 0 && steer == 0 ? 1 - 0.5f * engineSettings.gearRatio : 0;
+  return body.centerOfMassOffset + Vec3{0, 0, dz};
+}
+
+void MotoController::steerHandlebar(float u, float steer) {
+  if (disableHandles) return;
+  float a = steer * steering.steerAngle.evaluate(u);
+  motoGeometry.handles->transform().setLocalRotation(
+      Quat::angleAxis(isOnWheelie ? -a : a, steering.RotationAxis));
+}
+
+void MotoController::swingHandlebar(float steer, float dt) {
+  // On a wheelie without steering to the right the handlebar swings out to the rider's side,
+  // even while a trick holds it; a running trick stops the swing.
+  if (!isOnWheelie || Trick1->activeInHierarchy()) return;
+  if (steer > 0) {
+    timeRepeat = 0;
+    return;
   }
-  // 10. Second front visual wheel.
-  if (pair) {
-    Transform& visual = geo.secondaryFVisualWheel->transform();
-    visual.setPosition(geo.secondaryFPhysicsWheel->transform().position());
-    float tilt = steer * -axisAngle;
-    visual.setRotation(Quat::euler(xQuat * tilt, steer * steerAngle.evaluate(u), zQuat * tilt));
-    visual.child(0).setLocalRotation(geo.rPhysicsWheel->transform().rotation());
-  }
-  // 11. Lean amount grows with speed up to 10 m/s.
-  turnLeanAmount = std::min(0.1f * u, 1.0f) * -leanCurve.evaluate(customLeanAxis.value());
-  // 12. Wheel friction.
+  if (timeRepeat <= 1) timeRepeat += dt;
+  float a = 34 * timeRepeat;
+  if (dsMPIKH->leanSidewaysAngle.value() < 0) a = -a;
+  motoGeometry.handles->transform().setLocalRotation(Quat::angleAxis(a, steering.RotationAxis));
+}
+
+void MotoController::poseSecondWheel(float u, float steer) {
+  auto& geo = motoGeometry;
+  if (!geo.hasSecondWheel()) return;
+  Transform& visual = geo.secondaryFVisualWheel->transform();
+  visual.setPosition(geo.secondaryFPhysicsWheel->transform().position());
+  float tilt = steer * -steering.axisAngle;
+  visual.setRotation(Quat::euler(steering.xQuat * tilt, steer * steering.steerAngle.evaluate(u),
+                                 steering.zQuat * tilt));
+  visual.child(0).setLocalRotation(geo.rPhysicsWheel->transform().rotation());
+}
+
+void MotoController::writeFriction() {
   auto& wf = wheelFrictionSettings;
   PhysicMaterial& front = materialOf(wf.fPhysicMaterial, "wheelFrictionSettings.fPhysicMaterial");
   PhysicMaterial& rear = materialOf(wf.rPhysicMaterial, "wheelFrictionSettings.rPhysicMaterial");
@@ -427,24 +323,35 @@ void MotoController::ownerPhysicsStep() {
   front.dynamicFriction = wf.fFriction.y;
   rear.staticFriction = wf.rFriction.x;
   rear.dynamicFriction = wf.rFriction.y;
-  // 13. Wheels on the ground lose part of their sideways slide.
-  dampSideways(*fWheelRb, wf.fFriction);
-  dampSideways(*rWheelRb, wf.rFriction);
-  if (pair) dampSideways(*secondaryFWheelRb, wf.fFriction);
-  // 14. Ground ray: air time and stunts.
-  Vec3 right = transform().right();
-  if (auto hit = physics_->raycast(transform().position() + Vec3::up(), kWorldDown)) {
-    isAirborne = hit->distance > kAirborneRay;
-    if (hit->distance > airTimeSettings.heightThreshold && airTimeSettings.freestyle) {
-      stuntMode = true;
-      rb->addTorque(right * raw * -3.0f * airTimeSettings.airTimeRotationSensitivity,
-                    ForceMode::Impulse);
-    } else {
-      stuntMode = false;
-    }
+}
+
+void MotoController::dampSideways(Rigidbody& wheel, Vec2 friction) {
+  // A wheel on the ground loses part of its sideways slide.
+  Transform& t = wheel.transform();
+  auto hit = physics_->raycast(t.position(), kWorldDown);
+  if (!hit || !(hit->distance < kGroundedWheel)) return;
+  Vec3 local = t.inverseTransformDirection(wheel.velocity());
+  local.x *= clamp01(1 / (friction.x + friction.y));
+  wheel.setVelocity(t.transformDirection(local));
+}
+
+void MotoController::readGround(float raw) {
+  // A miss (nothing below) keeps both flags.
+  auto hit = physics_->raycast(transform().position() + Vec3::up(), kWorldDown);
+  if (!hit) return;
+  isAirborne = hit->distance > kAirborneRay;
+  if (hit->distance > airTimeSettings.heightThreshold && airTimeSettings.freestyle) {
+    stuntMode = true;
+    airRotation(raw);
+  } else {
+    stuntMode = false;
   }
-  // 15. The lean: the bike is rolled kinematically, not by the tyres.
-  float roll = turnLeanAmount + GroundConformity(groundConformity);
+}
+
+void MotoController::applyLean(float u, float dt) {
+  // The lean grows with speed up to 10 m/s. The bike is rolled kinematically, not by the tyres.
+  turnLeanAmount = std::min(0.1f * u, 1.0f) * -body.leanCurve.evaluate(customLeanAxis.value());
+  float roll = turnLeanAmount + GroundConformity(body.groundConformity);
   Vec3 e = transform().eulerAngles();
   if (!airTimeSettings.freestyle) {
     transform().setRotation(Quat::euler(e.x, e.y, roll));
@@ -454,200 +361,57 @@ void MotoController::ownerPhysicsStep() {
     float factor = clamp01(isAirborne ? dt * snap : 10 * dt * snap);
     transform().setRotation(nlerp(transform().rotation(), target, factor));
   }
-  // 16. Wheelie torques; while the wheelie hold is off the centre of mass goes back to rest.
-  wheelieTorques();
-  if (!manterGrau) com = centerOfMassOffset;
-  // The centre of mass only matters to the simulation that follows, so it is written once.
-  if (!(rb->centerOfMass() == com)) rb->setCenterOfMass(com);
-  // 17. Rear wheel spin rate.
-  deltaAngularVelocity =
-      geo.rPhysicsWheel->transform().inverseTransformDirection(rWheelRb->angularVelocity()).x;
-  // 18. Stoppie torques.
-  stoppieTorques();
 }
 
-void MotoController::twistGrip(bool open, float dt) {
-  if (!motoGeometry.HandleHandRotationObj) return;
-  static const Quat kOpen = Quat::euler(-40, 5, 0);
-  Transform& grip = motoGeometry.HandleHandRotationObj->transform();
-  grip.setLocalRotation(nlerp(grip.localRotation(), open ? kOpen : Quat::identity(), 5 * dt));
-}
-
-void MotoController::automaticGearbox(float u, float raw, float dt) {
-  int n = gearCount();
-  // 7A.1 to 7A.4: the shift is seen one step late, against the gear of the previous step.
-  if (currGear != prevGear) GearChange(kShiftPause);
-  prevGear = currGear;
-  currGear = automaticGear(GetSpeed(), n);
-  // 7A.5 The wheelie balance lock.
-  balanceLock(dt);
-  // 7A.6, 7A.7
-  if (changeGear) engineSettings.currentGear = currGear;
-  engineSettings.gearRatio = automaticGearRatio(GetSpeed(), n, currGear);
-  // 7A.8 Rear-wheel torque, none in gear 0 or during a shift.
-  Vec3 forward = transform().forward();
-  if (raw > 0) {
-    twistGrip(true, dt);
-    float c = float(clamp(engineSettings.currentGear, 0, 1));
-    rWheelRb->addTorque(transform().right() * engineSettings.torque * customAccelerationAxis * c,
-                        ForceMode::Force);
-  } else {
-    twistGrip(false, dt);
-  }
-  // 7A.9 Drive force.
-  if (raw > 0 && !isAirborne)
-    rb->addForce(forward * engineSettings.accelerationCurve.evaluate(engineSettings.gearRatio));
-  // 7A.10 Reverse push.
-  float brakeCurve = engineSettings.accelerationCurve.evaluate(customAccelerationAxis);
-  if (u < engineSettings.reversingSpeed && raw < 0 && !isAirborne)
-    rb->addForce(-forward * brakeCurve * 0.5f);
-  // 7A.11
-  isReversing = transform().inverseTransformDirection(rb->velocity()).z < -5;
-  // 7A.12 Brake.
-  if (raw < 0 && !isReversing && !isAirborne) rb->addForce(-forward * brakeCurve * 2.0f);
-  // 7A.13
-  (void)pickUpSpeed.set(std::min(0.2f * u, 1.0f));
-}
-
-void MotoController::manualGearbox(float u, float raw, float dt) {
-  if (Marcha != prevGear) GearChange(kShiftPause);
-  prevGear = Marcha;
-  if (changeGear) engineSettings.currentGear = Marcha;
-  engineSettings.gearRatio = clamp01(float(Marcha) / float(gearCount()));
-  float cap = engineSettings.gearRatio * engineSettings.topSpeed;
-  float curve = engineSettings.accelerationCurve.evaluate(engineSettings.gearRatio);
-  Vec3 forward = transform().forward();
-  if (raw > 0 && u < cap) {
-    twistGrip(true, dt);
-    rb->addForce(forward * curve * 0.025f, ForceMode::Acceleration);
-  } else {
-    twistGrip(false, dt);
-  }
-  if (raw < 0 && !isAirborne) rb->addForce(-forward * curve * 0.01f, ForceMode::Acceleration);
-  isReversing = transform().inverseTransformDirection(rb->velocity()).z < -5;
-  if (raw < 0 && !isReversing && !isAirborne)
-    rb->addForce(-forward * curve * 0.025f, ForceMode::Acceleration);
-  (void)pickUpSpeed.set(std::min(0.2f * u, 1.0f));
-}
-
-void MotoController::balanceLock(float dt) {
-  float tilt = tiltOf(transform().rotation());
-  if (!dormindoNoGrau && tilt >= anguloTravaGrau && isOnWheelie) TravarGrau();
-  if (dormindoNoGrau) {
-    if (tilt <= kLockReleaseTilt || customAccelerationAxis < 0) {
-      LiberarGrau();
-    } else {
-      rb->moveRotation(slerp(rb->rotation(), anguloTravado, 15 * dt));
-      rb->setAngularVelocity(Vec3::zero());
-    }
-  }
-}
-
-void MotoController::dampSideways(Rigidbody& wheel, Vec2 friction) {
-  Transform& t = wheel.transform();
-  auto hit = physics_->raycast(t.position(), kWorldDown);
-  if (!hit || !(hit->distance < kGroundedWheel)) return;
-  Vec3 local = t.inverseTransformDirection(wheel.velocity());
-  local.x *= clamp01(1 / (friction.x + friction.y));
-  wheel.setVelocity(t.transformDirection(local));
-}
-
-void MotoController::wheelieTorques() {
-  auto& ds = dsCONFIG;
-  float accel = customAccelerationAxis;
-  float steer = customSteerAxis;
-  float t = float(world().time());
-  float p = pitchOf(transform().rotation());
-  if (accel < 0) manterGrau = false;
-  if (wheelieInput && p >= AngleLimit - 10) manterGrau = true;
-  if (manterGrau) {
-    if (p < AngleLimit) {
-      rb->setAngularDrag(ds.WheelieDrag);
-      rb->addRelativeTorque({-5 * ds.WheelieMultiplier, 0, 0}, ForceMode::Acceleration);
-    }
-    return;
-  }
-  rb->setAngularDrag(wheelieDragNormal);
-  if (p >= AngleLimit) return;
-  float side = 0.5f * lateralIntensidade * std::sin(t * lateralFrequencia);
-  if (wheelieInput && accel > 0) {
-    float a = accel * ds.WheelieMultiplier;
-    rb->addRelativeTorque({-a * (5 + 0.6f * molejoIntensidade * std::sin(t * molejoFrequencia)), 0,
-                           -a * steer * side},
-                          ForceMode::Acceleration);
-  }
-  if (isOnWheelie) {
-    rb->addRelativeTorque({0, steer * ds.wheelieAngularMultiplier, steer * steer * side},
-                          ForceMode::Acceleration);
-    if (accel < 0)
-      rb->addRelativeTorque({-5 * accel * ds.WheelieBrakeForce, 0, 0}, ForceMode::Acceleration);
-  }
-}
-
-void MotoController::stoppieTorques() {
-  auto& ds = dsCONFIG;
-  float accel = customAccelerationAxis;
-  if (!(pitchOf(transform().rotation()) < AngleLimitStoppie)) return;
-  if (stoppieInput && deltaAngularVelocity < kStoppieSpin) {
-    rb->setAngularDrag(ds.StoppieDrag);
-    rb->addRelativeTorque({5 * accel * ds.StoppieMultiplier, 0, 0}, ForceMode::Acceleration);
-    if (isOnStoppie) rb->setConstraints(RigidbodyConstraints::FreezeRotationY);
-  } else {
-    rb->setAngularDrag(2);
-    if (!isOnStoppie) rb->setConstraints(RigidbodyConstraints::None);
-  }
-  if (isOnStoppie) {
-    rb->addRelativeTorque({0, customSteerAxis * ds.StoppieAngularMultiplier, 0},
-                          ForceMode::Acceleration);
-    if (accel < 0)
-      rb->addRelativeTorque({-5 * accel * ds.StoppieBrakeForce, 0, 0}, ForceMode::VelocityChange);
-  }
+void MotoController::readRearWheelSpin() {
+  deltaAngularVelocity = motoGeometry.rPhysicsWheel->transform()
+                             .inverseTransformDirection(rWheelRb->angularVelocity())
+                             .x;
 }
 
 // ---- frame ----
 
 void MotoController::onFrame() {
-  if (isOwner()) ownerFrame();
+  if (!isOwner()) return;
+  isOnWheelie = onOneWheel(motoGeometry.fVisualWheel, motoGeometry.rVisualWheel);
+  moveRiderTarget();
+  Marcha = manualGearShift->MarchaAtual;
+  // The rear visual wheel shows the physics wheel's spin.
+  motoGeometry.rVisualWheel->transform().setRotation(
+      motoGeometry.rPhysicsWheel->transform().rotation());
+  isOnStoppie = onOneWheel(motoGeometry.rVisualWheel, motoGeometry.fVisualWheel);
+  // Last: only the rider's lean needs its IK, so a rider without one misses nothing else.
+  leanRider(float(world().deltaTime()));
 }
 
-void MotoController::ownerFrame() {
-  float dt = float(world().deltaTime());
-  auto& geo = motoGeometry;
+bool MotoController::onOneWheel(const Ref<GameObject>& lifted, const Ref<GameObject>& grounded) {
+  // The lifted wheel finds no ground below the bike, the other finds it right below itself.
   Vec3 rootDown = transform().rotation() * Vec3{0, -1, 0};
-  Vec3 front = geo.fVisualWheel->transform().position();
-  Vec3 rear = geo.rVisualWheel->transform().position();
-  // 1. Wheelie: the front wheel is off the ground, the rear on it.
-  bool f = physics_->raycast(front, rootDown, kWheelieRay).has_value();
-  bool r = physics_->raycast(rear, kWorldDown, kWheelieRay).has_value();
-  isOnWheelie = !f && r;
-  // 2., 3. The rider moves back at the very start of a wheelie.
+  bool up = !physics_->raycast(lifted->transform().position(), rootDown, kWheelieRay);
+  return up && physics_->raycast(grounded->transform().position(), kWorldDown, kWheelieRay);
+}
+
+void MotoController::moveRiderTarget() {
+  // The rider moves back at the very start of a wheelie, and may again once the nose is down.
   float c = pitchOf(transform().rotation());
   float raw = rawCustomAccelerationAxis.value();
-  if (!offsetApplied && wheelieInput && 0 < c && c < offsetThresholdAngle && raw > 0) {
+  if (!offsetApplied && wheelieInput && 0 < c && c < rider.offsetThresholdAngle && raw > 0) {
     offsetApplied = true;
-    wheelieTargetPos = riderOriginalLocalPos - Vec3{0, 0, wheelieOffsetZ};
-  } else if (offsetApplied && c >= offsetThresholdAngle) {
+    wheelieTargetPos = riderOriginalLocalPos - Vec3{0, 0, rider.wheelieOffsetZ};
+  } else if (offsetApplied && c >= rider.offsetThresholdAngle) {
     wheelieTargetPos = riderOriginalLocalPos;
-  } else if (c < resetThresholdAngle) {
+  } else if (c < rider.resetThresholdAngle) {
     offsetApplied = false;
     wheelieTargetPos = riderOriginalLocalPos;
   }
-  // 4. The manual gear.
-  Marcha = manualGearShift->MarchaAtual;
-  // 5. The rear visual wheel shows the physics wheel's spin.
-  geo.rVisualWheel->transform().setRotation(geo.rPhysicsWheel->transform().rotation());
-  // 9. Stoppie: the rear wheel is off the ground, the front on it. It reads nothing the lean
-  // passes write, so it runs before them.
-  bool r2 = physics_->raycast(rear, rootDown, kWheelieRay).has_value();
-  bool f2 = physics_->raycast(front, kWorldDown, kWheelieRay).has_value();
-  isOnStoppie = !r2 && f2;
-  // Last, the rider's lean: only these steps need its IK, so a rider without one misses nothing
-  // else.
+}
+
+void MotoController::leanRider(float dt) {
+  // Two passes each for the forward and the side lean; each reads what the one before wrote.
   MotoProceduralIKHandler& ik = *dsMPIKH;
-  // 6., 7. Rider lean, first pass.
   float k = isOnWheelie ? 1.0f : 0.1f;
   float fwd = ik.leanFowardAngle.value();
-  (void)ik.leanFowardAngle.set(fwd + 5 * dt * (angleOnWheelie * k - fwd));
+  (void)ik.leanFowardAngle.set(fwd + 5 * dt * (rider.angleOnWheelie * k - fwd));
   float side = ik.leanSidewaysAngle.value();
   if (isOnWheelie) {
     if (customSteerAxis < 0) lastLeft = true;
@@ -656,9 +420,7 @@ void MotoController::ownerFrame() {
   } else {
     (void)ik.leanSidewaysAngle.set(side + 2.5f * dt * (40 * customSteerAxis - side));
   }
-  // 8.
   (void)ik.isOnWheelie.set(isOnWheelie);
-  // 10., 11. Rider lean, second pass.
   fwd = ik.leanFowardAngle.value();
   (void)ik.leanFowardAngle.set(fwd + 5 * dt * ((isOnWheelie ? 50.0f : 5.0f) - fwd));
   side = ik.leanSidewaysAngle.value();
@@ -672,10 +434,11 @@ void MotoController::ownerFrame() {
 }
 
 void MotoController::onAfterFrame() {
-  if (!riderTransform) return;
+  Transform* t = rider.riderTransform.get();
+  if (!t) return;
   float dt = float(world().deltaTime());
-  riderTransform->setLocalPosition(
-      lerp(riderTransform->localPosition(), wheelieTargetPos, clamp01(wheelieMoveSpeed * dt)));
+  t->setLocalPosition(
+      lerp(t->localPosition(), wheelieTargetPos, clamp01(rider.wheelieMoveSpeed * dt)));
 }
 
 }  // namespace motorua

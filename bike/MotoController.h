@@ -3,6 +3,8 @@
 // simulates: every physics step it drives, brakes, shifts, steers, leans and balances the bike;
 // every frame it detects wheelies and stoppies and writes the rider's lean. Every other copy
 // only shows the replicated values and follows the owner through transform sync.
+// The tuning records are in MotoSettings.h; the drive side of the physics step is in
+// MotoGearbox.cpp and the stunt torques in MotoStunts.cpp.
 
 #include <array>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "bike/ChatPanel.h"
 #include "bike/ManualGearShift.h"
 #include "bike/MotoProceduralIKHandler.h"
+#include "bike/MotoSettings.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Curve.h"
@@ -20,74 +23,6 @@
 #include "platform/ui/Graphic.h"
 
 namespace motorua {
-
-/// A friction material named by its id in content; resolved to the shared material at start.
-struct FrictionMaterialRef {
-  std::string id;
-  std::shared_ptr<PhysicMaterial> material;
-  void reflectField(Reflector& r, std::string_view name) { r.value(name, id); }
-};
-
-struct EngineSettings {
-  int numOfGears = 0;                // gears of the automatic gearbox (count, at least 1)
-  float torque = 0;                  // rear-wheel drive torque factor (N m per unit of throttle)
-  AnimationCurve accelerationCurve;  // drive force (N) by gear ratio; brake and reverse force
-                                     // by the (negative) acceleration input
-  float topSpeed = 0;                // m/s; a manual gear's speed cap is its ratio times this
-  float reversingSpeed = 0;          // m/s; below this the brake input also pushes backwards
-  int currentGear = 0;               // runtime: the gear in effect, 0 while a shift is under way
-  float gearRatio = 0;               // runtime: position within the current gear, 0 ... 1
-
-  void reflect(Reflector& r);
-};
-
-struct AirTimeSettings {
-  bool freestyle = false;                // air rotation by throttle and a soft return upright
-  float airTimeRotationSensitivity = 0;  // factor of the air rotation impulse (N m s)
-  float heightThreshold = 0;             // m of ground-ray length above which a stunt begins
-  float groundSnapSensitivity = 0;       // 1/s rate of the soft return to upright
-
-  void reflect(Reflector& r);
-};
-
-/// Wheelie and stoppie tuning.
-struct DSCONFIG {
-  float WheelieBrakeForce = 5;          // nose-down torque factor of the brake on a wheelie
-  float WheelieMultiplier = 5;          // nose-up torque factor of the wheelie (rad/s^2 per 5)
-  float WheelieDrag = 15;               // angular drag (1/s) while the wheelie hold is on
-  float wheelieAngularMultiplier = 90;  // yaw acceleration (rad/s^2) per unit of steering
-  float StoppieBrakeForce = 0;          // nose-up velocity change factor of the brake
-  float StoppieMultiplier = 5;          // nose-down torque factor of the stoppie
-  float StoppieDrag = 90;               // angular drag (1/s) during a stoppie
-  float StoppieAngularMultiplier = 90;  // yaw acceleration (rad/s^2) per unit of steering
-
-  void reflect(Reflector& r);
-};
-
-/// References into the bike's own tree.
-struct MotoGeometry {
-  Ref<GameObject> handles;                 // the handlebar; steering turns it
-  Ref<GameObject> fVisualWheel;            // front visual wheel; its first child spins
-  Ref<GameObject> rVisualWheel;            // rear visual wheel
-  Ref<GameObject> fPhysicsWheel;           // front physics wheel (body, sphere, joint)
-  Ref<GameObject> rPhysicsWheel;           // rear physics wheel (body, sphere, joint)
-  Ref<GameObject> Pedals;                  // optional pedal set, turned with the rear wheel
-  Ref<GameObject> HandleHandRotationObj;   // optional throttle grip
-  float pedalSpeed = 0.14f;                // pedal turn per rear-wheel turn (ratio)
-  Ref<GameObject> secondaryFVisualWheel;   // optional second front visual wheel
-  Ref<GameObject> secondaryFPhysicsWheel;  // optional second front physics wheel
-
-  void reflect(Reflector& r);
-};
-
-struct WheelFrictionSettings {
-  FrictionMaterialRef fPhysicMaterial;  // material of the front physics wheel(s)
-  FrictionMaterialRef rPhysicMaterial;  // material of the rear physics wheel
-  Vec2 fFriction;                       // front wheel: x static, y dynamic friction coefficient
-  Vec2 rFriction;                       // rear wheel: x static, y dynamic friction coefficient
-
-  void reflect(Reflector& r);
-};
 
 class MotoController : public NetworkBehaviour {
  public:
@@ -101,34 +36,16 @@ class MotoController : public NetworkBehaviour {
   MotoGeometry motoGeometry;
   WheelFrictionSettings wheelFrictionSettings;
 
-  // Tuning.
-  float molejoIntensidade = 2;     // pitch wobble amplitude of the wheelie torque (factor)
-  float molejoFrequencia = 6;      // pitch wobble frequency (rad/s)
-  float lateralIntensidade = 3;    // side wobble amplitude of the wheelie torques (factor)
-  float lateralFrequencia = 3.5f;  // side wobble frequency (rad/s)
-  float wheelieDragNormal = 1.5f;  // angular drag (1/s) outside a held wheelie
-  AnimationCurve steerAngle;       // handlebar angle (degrees) by speed (m/s)
-  Vec2 steerControls;              // button layout: steering ramp (x) and return (y) rates, 1/s
-  Vec3 RotationAxis;               // the handlebar's local steering axis
-  AnimationCurve leanCurve;        // lean angle (degrees) by lean input (-1 ... 1)
-  float axisAngle = 0;             // tilt (degrees) of the second front visual wheel per steer
-  float xQuat = 0;                 // share of that tilt about x (factor)
-  float zQuat = 0;                 // share of that tilt about z (factor)
-  Vec3 centerOfMassOffset;         // the body's centre of mass, local frame (m)
-  bool groundConformity = false;   // add the current roll to the lean every step
-  float anguloTravaGrau = 80;      // tilt (degrees) at which the wheelie balance lock engages
-  Ref<Transform> riderTransform;   // optional: the rider part moved back on a wheelie
-  float wheelieOffsetZ = 0.2f;     // how far back the rider moves (m)
-  float wheelieMoveSpeed = 5;      // easing rate of the rider's move (1/s)
-  float offsetThresholdAngle = 3;  // pitch (degrees) below which a wheelie start moves the rider
-  float resetThresholdAngle = 1;   // pitch (degrees) below which a new move may start
-  float angleOnWheelie = 50;       // forward lean (degrees) of the rider's IK on a wheelie
-  float AngleLimit = 90;           // pitch limit (degrees) of the wheelie torques
-  float AngleLimitStoppie = 50;    // pitch limit (degrees) of the stoppie torques
-  Ref<Text> painel;                // optional speedometer label (km/h)
-  Ref<GameObject> Trick1;          // while active in the scene, the wheelie swing is off
-  TemplateRef NamePlatePrefab;     // name plate shown over other players' bikes
-  Ref<GameObject> Carona;          // the passenger model
+  SteeringSettings steering;
+  BodySettings body;
+  WheelieSettings wheelie;
+  RiderSettings rider;
+
+  // References into the scene and the bike's tree.
+  Ref<Text> painel;                       // optional speedometer label (km/h)
+  Ref<GameObject> Trick1;                 // while active in the scene, the wheelie swing is off
+  TemplateRef NamePlatePrefab;            // name plate shown over other players' bikes
+  Ref<GameObject> Carona;                 // the passenger model
   Ref<GameObject> ThirdPersonController;  // the on-foot walker; filled by walk mode
 
   // Input, written every frame by the driving controls on the owner's device.
@@ -208,17 +125,34 @@ class MotoController : public NetworkBehaviour {
   void onAfterFrame() override;
 
  private:
-  Routine gearChangeRoutine(float time);
-  void ownerPhysicsStep();
+  // The owner's physics step, in the order it runs (MotoController.cpp).
+  void turnPedals(float raw, float dt);
+  void steerFrontWheels(float steer);
+  void showSpeed();
+  Vec3 driveCentreOfMass(float raw, float steer) const;
+  void steerHandlebar(float u, float steer);
+  void swingHandlebar(float steer, float dt);
+  void poseSecondWheel(float u, float steer);
+  void writeFriction();
+  void dampSideways(Rigidbody& wheel, Vec2 friction);
+  void readGround(float raw);
+  void applyLean(float u, float dt);
+  void readRearWheelSpin();
+  // The gearbox and the drive (MotoGearbox.cpp).
   void automaticGearbox(float u, float raw, float dt);
   void manualGearbox(float u, float raw, float dt);
   void twistGrip(bool open, float dt);
+  Routine gearChangeRoutine(float time);
+  int gearCount() const;
+  // The stunt torques and the balance lock (MotoStunts.cpp).
   void balanceLock(float dt);
-  void dampSideways(Rigidbody& wheel, Vec2 friction);
+  void airRotation(float raw);
   void wheelieTorques();
   void stoppieTorques();
-  void ownerFrame();
-  int gearCount() const;
+  // The owner's frame.
+  bool onOneWheel(const Ref<GameObject>& lifted, const Ref<GameObject>& grounded);
+  void moveRiderTarget();
+  void leanRider(float dt);
 
   PhysicsWorld* physics_ = nullptr;
   Ref<BoxCollider> hull_;

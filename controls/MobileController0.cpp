@@ -99,7 +99,7 @@ void MobileController0::joystickFrame(MotoController& m, float dt) {
 
 void MobileController0::buttonFrame(MotoController& m) {
   int steer = left->buttonPressed + right->buttonPressed;
-  Vec2 rates = m.steerControls;
+  Vec2 rates = m.steering.steerControls;
   m.customSteerAxis = MobileInput(steer, m.customSteerAxis, rates.x, rates.y, false);
   auto throttleSum = [&] {
     return float(2 * (forward->buttonPressed + wheelie1->buttonPressed + stoppie->buttonPressed +

@@ -17,12 +17,12 @@ float handleAngle(const MotoController& m) {
   Vec3 axis;
   toAngleAxis(m.motoGeometry.handles->transform().localRotation(), deg, axis);
   if (deg > 180) deg -= 360;
-  return dot(axis, m.RotationAxis) < 0 ? -deg : deg;
+  return dot(axis, m.steering.RotationAxis) < 0 ? -deg : deg;
 }
 
 TEST_F(Handling, HandlebarFollowsTheSteeringReversedOnAWheelie) {
   MotoController& m = spawn({0, 0.3f, -100}, Quat::identity(), true);
-  float full = m.steerAngle.evaluate(0);  // pinned: no speed
+  float full = m.steering.steerAngle.evaluate(0);  // pinned: no speed
   struct Case {
     bool wheelie;
     float steer;
@@ -67,7 +67,7 @@ TEST_F(Handling, WheelieSwingOfTheHandlebar) {
   // Steering right resets the swing and shows the (reversed) steering.
   wheelieFor(0.1, 0.5f);
   EXPECT_FLOAT_EQ(m.timeRepeat, 0);
-  EXPECT_NEAR(handleAngle(m), -0.5f * m.steerAngle.evaluate(0), 0.01f);
+  EXPECT_NEAR(handleAngle(m), -0.5f * m.steering.steerAngle.evaluate(0), 0.01f);
   // Half a swing, the wheelie ends, a new one carries on from there.
   wheelieFor(0.5, 0);
   float kept = m.timeRepeat;
@@ -92,7 +92,7 @@ TEST_F(Handling, LeanIsTheCurveValueScaledBySpeedUpToTenMetresPerSecond) {
   ride(m, 0.5, {0, 0, 1});
   EXPECT_NEAR(m.turnLeanAmount, 0, 0.5f) << "standing: barely any speed";
   EXPECT_NEAR(deltaAngle(0, m.transform().eulerAngles().z), 0, 1);
-  float full = -m.leanCurve.evaluate(1);
+  float full = -m.body.leanCurve.evaluate(1);
   ASSERT_TRUE(speedUpTo(m, 5));
   untilStep([&] { setInput(m, {0, 0, 1}); });
   EXPECT_NEAR(m.turnLeanAmount, full * 0.1f * m.GetSpeed(), 1);
@@ -127,7 +127,7 @@ TEST_F(Handling, GroundRayDecidesAirTimeAHalfMetreAboveTheGround) {
 TEST_F(Handling, RiderMovesBackOnlyAtTheVeryStartOfAWheelie) {
   MotoController& m = spawn({0, 0.3f, -100}, Quat::identity(), true);
   Vec3 rest = m.riderOriginalLocalPos;
-  Vec3 back = rest - Vec3{0, 0, m.wheelieOffsetZ};
+  Vec3 back = rest - Vec3{0, 0, m.rider.wheelieOffsetZ};
   struct Case {
     float pitch;   // degrees, nose up
     float accel;   // raw throttle
@@ -150,10 +150,10 @@ TEST_F(Handling, RiderMovesBackOnlyAtTheVeryStartOfAWheelie) {
     EXPECT_EQ(m.wheelieTargetPos, c.moved ? back : rest) << "pitch " << c.pitch;
   }
   // After every frame the rider eases toward the target.
-  Vec3 before = m.riderTransform->localPosition();
+  Vec3 before = m.rider.riderTransform->localPosition();
   world().frame();
-  float k = clamp01(m.wheelieMoveSpeed * float(world().deltaTime()));
-  EXPECT_NEAR(m.riderTransform->localPosition().z, before.z + (back.z - before.z) * k, 1e-5);
+  float k = clamp01(m.rider.wheelieMoveSpeed * float(world().deltaTime()));
+  EXPECT_NEAR(m.rider.riderTransform->localPosition().z, before.z + (back.z - before.z) * k, 1e-5);
 }
 
 TEST_F(Handling, RiderLeanValuesOfOneFrame) {

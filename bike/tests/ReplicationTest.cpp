@@ -77,7 +77,7 @@ TEST_F(TwoBikes, TheRemoteCopyFollowsTheOwnerAndSimulatesNothing) {
   EXPECT_FALSE(copyShifted);
   EXPECT_FLOAT_EQ(float(hostBikeOnClient->engineSettings.currentGear), gearBefore);
   EXPECT_EQ(hostBikeOnClient->wheelieTargetPos, riderRest);
-  EXPECT_EQ(hostBikeOnClient->riderTransform->localPosition(), riderRest);
+  EXPECT_EQ(hostBikeOnClient->rider.riderTransform->localPosition(), riderRest);
   // Nothing it writes is accepted.
   EXPECT_FALSE(hostBikeOnClient->rawCustomAccelerationAxis.set(-2).ok());
   EXPECT_FLOAT_EQ(hostBikeOnClient->rawCustomAccelerationAxis.value(), 2);

@@ -89,9 +89,9 @@ TEST_F(Ride, WheelieHoldsAndLocksInAutomaticAndTheBrakeReleasesIt) {
   EXPECT_LE(above30, 2.0);
   // The hold and the lock engage at their angles (read a frame later, so allow a little).
   ASSERT_GE(holdPitch, 0);
-  EXPECT_GE(holdPitch, m.AngleLimit - 10 - 2);
+  EXPECT_GE(holdPitch, m.wheelie.AngleLimit - 10 - 2);
   ASSERT_GE(lockTilt, 0);
-  EXPECT_GE(lockTilt, m.anguloTravaGrau - 2);
+  EXPECT_GE(lockTilt, m.wheelie.anguloTravaGrau - 2);
   // Locked: pitch and roll frozen about the body's own axes, the attitude held.
   EXPECT_TRUE(m.dormindoNoGrau);
   EXPECT_EQ(m.rb->constraints(),
@@ -117,7 +117,8 @@ TEST_F(Ride, NoBalanceLockInManualMode) {
   bool locked = false, tilted = false;
   ride(m, 3, {2, 0, 0, true}, [&] {
     locked = locked || m.dormindoNoGrau;
-    tilted = tilted || MotoController::tiltOf(m.transform().rotation()) >= m.anguloTravaGrau;
+    tilted =
+        tilted || MotoController::tiltOf(m.transform().rotation()) >= m.wheelie.anguloTravaGrau;
     return false;
   });
   EXPECT_TRUE(tilted) << "the wheelie went past the lock angle";

@@ -57,7 +57,7 @@ class DrivingControls : public UiFixture {
     }
     GameObject& b = world.createObject("Moto");
     bike = &b.addComponent<MotoController>();
-    bike->steerControls = {3, 3};
+    bike->steering.steerControls = {3, 3};
     controls = &b.addComponent<MobileController0>();
     controls->forward = forward;
     controls->wheelie = wheelie;
