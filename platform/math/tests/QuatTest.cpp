@@ -5,32 +5,32 @@
 #include <cmath>
 
 #include "platform/math/Scalar.h"
-#include "platform/math/tests/TestUtil.h"
+#include "testkit/Near.h"
 
 namespace motorua {
 namespace {
 
-using test::sameRotation;
-using test::vecNear;
+using test::near;
+using test::nearRot;
 
 TEST(QuatEuler, PositiveXTurnsForwardDownAndPositiveYTurnsItRight) {
-  EXPECT_TRUE(vecNear(Quat::euler(90, 0, 0) * Vec3::forward(), Vec3{0, -1, 0}));
-  EXPECT_TRUE(vecNear(Quat::euler(0, 90, 0) * Vec3::forward(), Vec3::right()));
-  EXPECT_TRUE(vecNear(Quat::euler(0, 0, 90) * Vec3::right(), Vec3::up()));
-  EXPECT_TRUE(vecNear(Quat::euler(-30, 0, 0) * Vec3::forward(),
-                      Vec3{0, std::sin(30 * kDegToRad), std::cos(30 * kDegToRad)}));
+  EXPECT_TRUE(near(Quat::euler(90, 0, 0) * Vec3::forward(), Vec3{0, -1, 0}, 1e-5f));
+  EXPECT_TRUE(near(Quat::euler(0, 90, 0) * Vec3::forward(), Vec3::right(), 1e-5f));
+  EXPECT_TRUE(near(Quat::euler(0, 0, 90) * Vec3::right(), Vec3::up(), 1e-5f));
+  EXPECT_TRUE(near(Quat::euler(-30, 0, 0) * Vec3::forward(),
+                   Vec3{0, std::sin(30 * kDegToRad), std::cos(30 * kDegToRad)}, 1e-5f));
 }
 
 TEST(QuatEuler, AppliesZThenXThenY) {
   // x before y: up pitched by +90 becomes forward, which the yaw then turns right.
   // (y before x would leave up as up, then pitch it to forward.)
-  EXPECT_TRUE(vecNear(Quat::euler(90, 90, 0) * Vec3::up(), Vec3::right()));
+  EXPECT_TRUE(near(Quat::euler(90, 90, 0) * Vec3::up(), Vec3::right(), 1e-5f));
   // z before x: right rolled by +90 becomes up, which the pitch turns forward.
-  EXPECT_TRUE(vecNear(Quat::euler(90, 0, 90) * Vec3::right(), Vec3::forward()));
+  EXPECT_TRUE(near(Quat::euler(90, 0, 90) * Vec3::right(), Vec3::forward(), 1e-5f));
   // And the composition is literally R_y * R_x * R_z.
   Quat composed = Quat::angleAxis(25, Vec3::up()) * Quat::angleAxis(-40, Vec3::right()) *
                   Quat::angleAxis(70, Vec3::forward());
-  EXPECT_TRUE(sameRotation(Quat::euler(-40, 25, 70), composed, 1e-4));
+  EXPECT_TRUE(nearRot(Quat::euler(-40, 25, 70), composed, 1e-4));
 }
 
 TEST(QuatEuler, ReadsBackEachAngleInZeroTo360) {
@@ -76,7 +76,7 @@ TEST(QuatEuler, RoundTripsOverATableOfAnglesIncludingThePoles) {
         // x lies in -90 ... 90, written as 0 ... 90 or 270 ... 360.
         EXPECT_TRUE(e.x <= 90.0f || e.x >= 270.0f) << e.x;
         // Near the poles y and z are not unique, so compare the rotations they make.
-        EXPECT_TRUE(sameRotation(Quat::euler(e), q, 1e-3))
+        EXPECT_TRUE(nearRot(Quat::euler(e), q, 1e-3))
             << "euler(" << x << ", " << y << ", " << z << ") read (" << e.x << ", " << e.y << ", "
             << e.z << ")";
         // Away from the poles the angles themselves come back, and x always does.
@@ -109,16 +109,16 @@ TEST(QuatEuler, ReadsTheSameFromANegatedQuaternion) {
 }
 
 TEST(QuatAngleAxis, NormalisesTheAxisAndTreatsZeroAsIdentity) {
-  EXPECT_TRUE(vecNear(Quat::angleAxis(90, Vec3{0, 5, 0}) * Vec3::forward(), Vec3::right()));
+  EXPECT_TRUE(near(Quat::angleAxis(90, Vec3{0, 5, 0}) * Vec3::forward(), Vec3::right(), 1e-5f));
   EXPECT_EQ(Quat::angleAxis(90, Vec3::zero()), Quat::identity());
   float deg;
   Vec3 axis;
   toAngleAxis(Quat::angleAxis(60, Vec3{0, 0, 2}), deg, axis);
   EXPECT_NEAR(deg, 60, 1e-3f);
-  EXPECT_TRUE(vecNear(axis, Vec3::forward()));
+  EXPECT_TRUE(near(axis, Vec3::forward(), 1e-5f));
   toAngleAxis(Quat::identity(), deg, axis);
   EXPECT_EQ(deg, 0);
-  EXPECT_TRUE(vecNear(axis, Vec3::right()));
+  EXPECT_TRUE(near(axis, Vec3::right(), 1e-5f));
 }
 
 TEST(QuatAngle, FollowsTheDotRuleAndItsZeroThreshold) {
@@ -138,20 +138,20 @@ TEST(QuatAngle, FollowsTheDotRuleAndItsZeroThreshold) {
 TEST(QuatInterpolation, SlerpLimitsTAndTakesTheShorterArc) {
   Quat id = Quat::identity();
   Quat yaw90 = Quat::angleAxis(90, Vec3::up());
-  EXPECT_TRUE(sameRotation(slerp(id, yaw90, 0.5f), Quat::angleAxis(45, Vec3::up()), 1e-3));
-  EXPECT_TRUE(sameRotation(slerp(id, yaw90, 0.25f), Quat::angleAxis(22.5f, Vec3::up()), 1e-3));
-  EXPECT_TRUE(sameRotation(slerp(id, yaw90, 2), yaw90, 1e-3));
-  EXPECT_TRUE(sameRotation(slerp(id, yaw90, -1), id, 1e-3));
-  EXPECT_TRUE(sameRotation(slerpUnclamped(id, yaw90, 2), Quat::angleAxis(180, Vec3::up()), 1e-3));
+  EXPECT_TRUE(nearRot(slerp(id, yaw90, 0.5f), Quat::angleAxis(45, Vec3::up()), 1e-3));
+  EXPECT_TRUE(nearRot(slerp(id, yaw90, 0.25f), Quat::angleAxis(22.5f, Vec3::up()), 1e-3));
+  EXPECT_TRUE(nearRot(slerp(id, yaw90, 2), yaw90, 1e-3));
+  EXPECT_TRUE(nearRot(slerp(id, yaw90, -1), id, 1e-3));
+  EXPECT_TRUE(nearRot(slerpUnclamped(id, yaw90, 2), Quat::angleAxis(180, Vec3::up()), 1e-3));
   // 270 degrees one way is 90 the other way.
-  EXPECT_TRUE(sameRotation(slerp(id, Quat::angleAxis(270, Vec3::up()), 0.5f),
-                           Quat::angleAxis(-45, Vec3::up()), 1e-3));
+  EXPECT_TRUE(nearRot(slerp(id, Quat::angleAxis(270, Vec3::up()), 0.5f),
+                      Quat::angleAxis(-45, Vec3::up()), 1e-3));
   Quat q = Quat::euler(10, 20, 30);
-  EXPECT_TRUE(sameRotation(slerp(q, Quat{-q.x, -q.y, -q.z, -q.w}, 0.5f), q, 1e-3));
+  EXPECT_TRUE(nearRot(slerp(q, Quat{-q.x, -q.y, -q.z, -q.w}, 0.5f), q, 1e-3));
   // Nearly equal rotations take the linear path without dividing by a tiny sine.
   Quat near = Quat::angleAxis(0.01f, Vec3::right());
   EXPECT_TRUE(slerp(id, near, 0.5f).isFinite());
-  EXPECT_TRUE(sameRotation(slerp(id, near, 0.5f), Quat::angleAxis(0.005f, Vec3::right()), 1e-4));
+  EXPECT_TRUE(nearRot(slerp(id, near, 0.5f), Quat::angleAxis(0.005f, Vec3::right()), 1e-4));
 }
 
 TEST(QuatInterpolation, NlerpLimitsTTakesTheShorterArcAndNormalises) {
@@ -160,57 +160,57 @@ TEST(QuatInterpolation, NlerpLimitsTTakesTheShorterArcAndNormalises) {
   Quat mid = nlerp(id, yaw90, 0.5f);
   EXPECT_NEAR(dot(mid, mid), 1, 1e-6f);
   // By symmetry the halfway blend is the halfway rotation.
-  EXPECT_TRUE(sameRotation(mid, Quat::angleAxis(45, Vec3::up()), 1e-3));
-  EXPECT_TRUE(sameRotation(nlerp(id, yaw90, 1.5f), yaw90, 1e-3));
-  EXPECT_TRUE(sameRotation(nlerp(id, yaw90, -0.5f), id, 1e-3));
+  EXPECT_TRUE(nearRot(mid, Quat::angleAxis(45, Vec3::up()), 1e-3));
+  EXPECT_TRUE(nearRot(nlerp(id, yaw90, 1.5f), yaw90, 1e-3));
+  EXPECT_TRUE(nearRot(nlerp(id, yaw90, -0.5f), id, 1e-3));
   Quat negated{-yaw90.x, -yaw90.y, -yaw90.z, -yaw90.w};
-  EXPECT_TRUE(sameRotation(nlerp(id, negated, 0.5f), mid, 1e-3));
+  EXPECT_TRUE(nearRot(nlerp(id, negated, 0.5f), mid, 1e-3));
   // Unclamped, t = 2 blends -id + 2 yaw90 = (0, 1.414, 0, 0.414): about 147 degrees of yaw,
   // past the target (a long frame overshoots).
   float deg;
   Vec3 axis;
   toAngleAxis(nlerpUnclamped(id, yaw90, 2), deg, axis);
   EXPECT_NEAR(deg, 2 * std::atan2(std::sqrt(2.0f), std::sqrt(2.0f) - 1) * kRadToDeg, 1e-2f);
-  EXPECT_TRUE(vecNear(axis, Vec3::up()));
+  EXPECT_TRUE(near(axis, Vec3::up(), 1e-5f));
 }
 
 TEST(QuatInterpolation, RotateTowardsStepsByAtMostMaxDegrees) {
   Quat id = Quat::identity();
   Quat yaw90 = Quat::angleAxis(90, Vec3::up());
-  EXPECT_TRUE(sameRotation(rotateTowards(id, yaw90, 30), Quat::angleAxis(30, Vec3::up()), 1e-2));
+  EXPECT_TRUE(nearRot(rotateTowards(id, yaw90, 30), Quat::angleAxis(30, Vec3::up()), 1e-2));
   EXPECT_EQ(rotateTowards(id, yaw90, 120), yaw90);
   EXPECT_EQ(rotateTowards(yaw90, yaw90, 5), yaw90);
 }
 
 TEST(QuatConstruction, LookAndFromToRotations) {
   Quat look = Quat::lookRotation(Vec3::right());
-  EXPECT_TRUE(vecNear(look * Vec3::forward(), Vec3::right()));
-  EXPECT_TRUE(vecNear(look * Vec3::up(), Vec3::up()));
+  EXPECT_TRUE(near(look * Vec3::forward(), Vec3::right(), 1e-5f));
+  EXPECT_TRUE(near(look * Vec3::up(), Vec3::up(), 1e-5f));
   Quat tilted = Quat::lookRotation(Vec3{0, 0, 5}, Vec3{1, 1, 0});
-  EXPECT_TRUE(vecNear(tilted * Vec3::forward(), Vec3::forward()));
-  EXPECT_TRUE(vecNear(tilted * Vec3::up(), Vec3{1, 1, 0}.normalized()));
+  EXPECT_TRUE(near(tilted * Vec3::forward(), Vec3::forward(), 1e-5f));
+  EXPECT_TRUE(near(tilted * Vec3::up(), Vec3{1, 1, 0}.normalized(), 1e-5f));
   Quat straightUp = Quat::lookRotation(Vec3::up());  // forward parallel to up
   EXPECT_TRUE(straightUp.isFinite());
-  EXPECT_TRUE(vecNear(straightUp * Vec3::forward(), Vec3::up()));
+  EXPECT_TRUE(near(straightUp * Vec3::forward(), Vec3::up(), 1e-5f));
   EXPECT_EQ(Quat::lookRotation(Vec3::zero()), Quat::identity());
 
-  EXPECT_TRUE(vecNear(Quat::fromToRotation(Vec3::forward(), Vec3::right()) * Vec3::forward(),
-                      Vec3::right()));
-  EXPECT_TRUE(vecNear(Quat::fromToRotation(Vec3{0, 0, 3}, Vec3{0, -2, 0}) * Vec3::forward(),
-                      Vec3{0, -1, 0}));
-  EXPECT_TRUE(vecNear(Quat::fromToRotation(Vec3::forward(), -Vec3::forward()) * Vec3::forward(),
-                      -Vec3::forward()));
-  EXPECT_TRUE(
-      vecNear(Quat::fromToRotation(Vec3::right(), -Vec3::right()) * Vec3::right(), -Vec3::right()));
+  EXPECT_TRUE(near(Quat::fromToRotation(Vec3::forward(), Vec3::right()) * Vec3::forward(),
+                   Vec3::right(), 1e-5f));
+  EXPECT_TRUE(near(Quat::fromToRotation(Vec3{0, 0, 3}, Vec3{0, -2, 0}) * Vec3::forward(),
+                   Vec3{0, -1, 0}, 1e-5f));
+  EXPECT_TRUE(near(Quat::fromToRotation(Vec3::forward(), -Vec3::forward()) * Vec3::forward(),
+                   -Vec3::forward(), 1e-5f));
+  EXPECT_TRUE(near(Quat::fromToRotation(Vec3::right(), -Vec3::right()) * Vec3::right(),
+                   -Vec3::right(), 1e-5f));
   EXPECT_EQ(Quat::fromToRotation(Vec3::zero(), Vec3::up()), Quat::identity());
 }
 
 TEST(QuatProduct, RightFactorAppliesFirst) {
   Quat pitch = Quat::angleAxis(90, Vec3::right()), yaw = Quat::angleAxis(90, Vec3::up());
   // (yaw * pitch) * up: pitch first (up -> forward), then yaw (forward -> right).
-  EXPECT_TRUE(vecNear((yaw * pitch) * Vec3::up(), Vec3::right()));
-  EXPECT_TRUE(vecNear((yaw * pitch) * Vec3::up(), yaw * (pitch * Vec3::up())));
-  EXPECT_TRUE(sameRotation(pitch * pitch.inverse(), Quat::identity(), 1e-4));
+  EXPECT_TRUE(near((yaw * pitch) * Vec3::up(), Vec3::right(), 1e-5f));
+  EXPECT_TRUE(near((yaw * pitch) * Vec3::up(), yaw * (pitch * Vec3::up()), 1e-5f));
+  EXPECT_TRUE(nearRot(pitch * pitch.inverse(), Quat::identity(), 1e-4));
 }
 
 }  // namespace

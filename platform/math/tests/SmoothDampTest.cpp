@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/math/tests/TestUtil.h"
+#include "testkit/Near.h"
 
 namespace motorua {
 namespace {
@@ -107,8 +107,8 @@ TEST(SmoothDampAngle, TurnsTheShorterWay) {
 TEST(SmoothDampVec3, AppliesTheScalarStepPerComponent) {
   Vec3 v{0, 0, 100};
   Vec3 r = smoothDamp(Vec3{0, 0, 0}, Vec3{10, -10, 1}, v, 1, kInfinity, 0.5f);
-  EXPECT_TRUE(test::vecNear(r, Vec3{2.633517f, -2.633517f, 1}, 1e-4f));
-  EXPECT_TRUE(test::vecNear(v, Vec3{7.366483f, -7.366483f, 0}, 1e-4f));
+  EXPECT_TRUE(test::near(r, Vec3{2.633517f, -2.633517f, 1}, 1e-4f));
+  EXPECT_TRUE(test::near(v, Vec3{7.366483f, -7.366483f, 0}, 1e-4f));
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/math/Vec.h"
-#include "platform/math/tests/TestUtil.h"
+#include "testkit/Near.h"
 
 namespace motorua {
 namespace {
 
-using test::vecNear;
+using test::near;
 
 TEST(VecAngle, IsUnsignedDegrees) {
   struct Case {
@@ -55,27 +55,27 @@ TEST(VecAngle, SignedAngleFollowsTheAxis) {
 
 TEST(VecHelpers, LerpLimitsT) {
   Vec3 a{0, 0, 0}, b{2, 4, 6};
-  EXPECT_TRUE(vecNear(lerp(a, b, 0.5f), Vec3{1, 2, 3}));
-  EXPECT_TRUE(vecNear(lerp(a, b, 2), b));
-  EXPECT_TRUE(vecNear(lerp(a, b, -1), a));
-  EXPECT_TRUE(vecNear(lerpUnclamped(a, b, 2), Vec3{4, 8, 12}));
+  EXPECT_TRUE(near(lerp(a, b, 0.5f), Vec3{1, 2, 3}, 1e-5f));
+  EXPECT_TRUE(near(lerp(a, b, 2), b, 1e-5f));
+  EXPECT_TRUE(near(lerp(a, b, -1), a, 1e-5f));
+  EXPECT_TRUE(near(lerpUnclamped(a, b, 2), Vec3{4, 8, 12}, 1e-5f));
 }
 
 TEST(VecHelpers, ProjectAndProjectOnPlane) {
-  EXPECT_TRUE(vecNear(project(Vec3{3, 4, 0}, Vec3{0, 10, 0}), Vec3{0, 4, 0}));
-  EXPECT_TRUE(vecNear(project(Vec3{1, 1, 0}, Vec3{1, -1, 0}), Vec3::zero()));
-  EXPECT_TRUE(vecNear(project(Vec3{3, 4, 5}, Vec3::zero()), Vec3::zero()));
-  EXPECT_TRUE(vecNear(projectOnPlane(Vec3{3, 4, 5}, Vec3{0, 2, 0}), Vec3{3, 0, 5}));
-  EXPECT_TRUE(vecNear(projectOnPlane(Vec3{3, 4, 5}, Vec3::zero()), Vec3{3, 4, 5}));
+  EXPECT_TRUE(near(project(Vec3{3, 4, 0}, Vec3{0, 10, 0}), Vec3{0, 4, 0}, 1e-5f));
+  EXPECT_TRUE(near(project(Vec3{1, 1, 0}, Vec3{1, -1, 0}), Vec3::zero(), 1e-5f));
+  EXPECT_TRUE(near(project(Vec3{3, 4, 5}, Vec3::zero()), Vec3::zero(), 1e-5f));
+  EXPECT_TRUE(near(projectOnPlane(Vec3{3, 4, 5}, Vec3{0, 2, 0}), Vec3{3, 0, 5}, 1e-5f));
+  EXPECT_TRUE(near(projectOnPlane(Vec3{3, 4, 5}, Vec3::zero()), Vec3{3, 4, 5}, 1e-5f));
 }
 
 TEST(VecHelpers, MoveTowardsAndClampMagnitude) {
-  EXPECT_TRUE(vecNear(moveTowards(Vec3::zero(), Vec3{10, 0, 0}, 3), Vec3{3, 0, 0}));
-  EXPECT_TRUE(vecNear(moveTowards(Vec3{1, 1, 1}, Vec3{1, 1, 4}, 5), Vec3{1, 1, 4}));
-  EXPECT_TRUE(vecNear(moveTowards(Vec3{0, 3, 4}, Vec3{0, 0, 0}, 2.5f), Vec3{0, 1.5f, 2}));
-  EXPECT_TRUE(vecNear(clampMagnitude(Vec3{3, 4, 0}, 2.5f), Vec3{1.5f, 2, 0}));
-  EXPECT_TRUE(vecNear(clampMagnitude(Vec3{3, 4, 0}, 10), Vec3{3, 4, 0}));
-  EXPECT_TRUE(vecNear(clampMagnitude(Vec3{3, 4, 0}, -1), Vec3::zero()));
+  EXPECT_TRUE(near(moveTowards(Vec3::zero(), Vec3{10, 0, 0}, 3), Vec3{3, 0, 0}, 1e-5f));
+  EXPECT_TRUE(near(moveTowards(Vec3{1, 1, 1}, Vec3{1, 1, 4}, 5), Vec3{1, 1, 4}, 1e-5f));
+  EXPECT_TRUE(near(moveTowards(Vec3{0, 3, 4}, Vec3{0, 0, 0}, 2.5f), Vec3{0, 1.5f, 2}, 1e-5f));
+  EXPECT_TRUE(near(clampMagnitude(Vec3{3, 4, 0}, 2.5f), Vec3{1.5f, 2, 0}, 1e-5f));
+  EXPECT_TRUE(near(clampMagnitude(Vec3{3, 4, 0}, 10), Vec3{3, 4, 0}, 1e-5f));
+  EXPECT_TRUE(near(clampMagnitude(Vec3{3, 4, 0}, -1), Vec3::zero(), 1e-5f));
 }
 
 }  // namespace
