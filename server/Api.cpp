@@ -76,7 +76,8 @@ void Api::route(Method method, const std::string& pattern, Access access, Handle
       call.remote = req.remote_addr;
       for (std::size_t i = 1; i < req.matches.size(); ++i) call.params.push_back(req.matches[i]);
       if (access == Access::SignedIn) {
-        std::string_view token = bearerToken(req.get_header_value("Authorization"));
+        std::string header = req.get_header_value("Authorization");
+        std::string_view token = bearerToken(header);
         if (token.empty()) throw ApiError(401, "unauthorized", "an access token is required");
         if (!tokenCheck_) throw ApiError(401, "unauthorized", "sign-in is not available");
         call.playerId = tokenCheck_(token);

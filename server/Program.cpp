@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "server/Api.h"
@@ -13,6 +15,8 @@
 #include "server/SignIn.h"
 #include "server/Tokens.h"
 #include "server/UdpSocket.h"
+#include "server/lobby/Lobby.h"
+#include "server/lobby/RoomStore.h"
 
 namespace motorua::server {
 
@@ -61,6 +65,12 @@ int runProgram(const Options& o) {
   PlayerTokens tokens(secret.value());
   SignIn signIn(tokens, o.signInsPerMinute);
   signIn.registerRoutes(api);
+  MemoryRoomStore rooms;
+  Lobby lobby(rooms, secret.value(),
+              {static_cast<std::int64_t>(o.roomHideAfter * 1000),
+               static_cast<std::int64_t>(o.roomDeleteAfter * 1000)},
+              unixMillis);
+  lobby.registerRoutes(api);
 
   int httpPort = o.http.port == 0
                      ? http->bind_to_any_port(o.http.host)
@@ -72,18 +82,34 @@ int runProgram(const Options& o) {
   RelaySetup relaySetup{api, udp->fd, udp->address, secret.value()};
   std::unique_ptr<RelayPlugin> relay = installRelay(relaySetup);
 
-  Endpoint httpBound{o.http.host, static_cast<std::uint16_t>(httpPort)};
-  writeLine("motorua-services listening http=" + std::string(https ? "https" : "http") + "://" +
-            httpBound.text() + " relay=" + udp->address.text());
-
   std::thread listener([&] {
     http->listen_after_bind();
     kill(getpid(), SIGUSR1);  // wakes the wait below if listening ends by itself
+  });
+  // A stop before the listener runs would be lost, so the first line waits for it.
+  while (!http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Endpoint httpBound{o.http.host, static_cast<std::uint16_t>(httpPort)};
+  writeLine("motorua-services listening http=" + std::string(https ? "https" : "http") + "://" +
+            httpBound.text() + " relay=" + udp->address.text());
+  // Rooms past their deletion time go once a second.
+  std::mutex sweepMutex;
+  std::condition_variable sweepWake;
+  bool stopping = false;
+  std::thread sweeper([&] {
+    std::unique_lock lock(sweepMutex);
+    while (!sweepWake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; }))
+      lobby.sweep();
   });
   int signal = 0;
   sigwait(&stopSignals, &signal);
   http->stop();
   listener.join();
+  {
+    std::lock_guard lock(sweepMutex);
+    stopping = true;
+  }
+  sweepWake.notify_all();
+  sweeper.join();
   if (relay) relay->stop();
   ::close(udp->fd);
   if (signal == SIGUSR1) return fail("the HTTP listener stopped unexpectedly");

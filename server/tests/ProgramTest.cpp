@@ -74,6 +74,7 @@ TEST_F(Program, MakesAPrivateSecretOnceAndRefusesAReadableOne) {
     EXPECT_EQ(st.st_mode & 0777, 0600);
     std::ifstream(server.secretFile()) >> first;
     EXPECT_GE(first.size(), 64u);
+    EXPECT_EQ(server.stop(), 0) << "a stop right after start-up is not lost";
   }
   {
     ServicesProcess again(MOTORUA_SERVICES_BINARY, dir.string());
