@@ -79,7 +79,7 @@ class BasicSession {
   std::function<void()> afterEachFrame;  // after every device's frame (a hand-made client's poll)
 
   D& host() { return *devices.at(0); }
-  D& client(std::size_t i) { return *devices.at(i); }
+  D& client(std::size_t i) { return *devices.at(i); }  // devices in joining order: 1 is the first
 
   D& startHost(int maxConnections = 8) { return startHost(setup, maxConnections); }
   D& startHost(const DeviceSetup& s, int maxConnections = 8) {

@@ -26,8 +26,9 @@
 //   spawnBike(host, player, at)           a bike per player; setInput(m, {accel, steer, lean,
 //                                         wheelie, stoppie}) writes the bike's input as the
 //                                         driving controls do; ride, speedUpTo, untilStep, pin.
-//   SoloBike, BikeSession, HostAndClient  GoogleTest fixtures: a solo ride; host and clients as
-//                                         GameDevices (host, client) with spawnFor(player, at).
+//   SoloBike, BikeSession, HostAndClient  GoogleTest fixtures: a solo ride; a session of
+//                                         GameDevices (host, client, more through `session`)
+//                                         with spawnFor(player, at).
 //   RiderSession, RiderParts, SpeedPin    the rider's content (a crash-state stand-in on the
 //                                         "RiderMoto" template) and handles on a rider's parts.
 //

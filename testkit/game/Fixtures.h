@@ -43,22 +43,29 @@ class SoloBike : public ::testing::Test {
   }
 };
 
-/// A host and clients over loopback, each a game device on the test track (set `setup` before
-/// starting for another scene or content). `host`, `client` point at the first two devices.
-class BikeSession : public ::testing::Test, protected BasicSession<GameDevice> {
+/// A host and clients over loopback, each a game device on the test track (change
+/// `session.setup` before starting for another scene or content). `host` and `client` point at
+/// the first two devices; `session.addClient()` and `session.client(i)` reach more.
+class BikeSession : public ::testing::Test {
  protected:
+  BasicSession<GameDevice> session;
   GameDevice* host = nullptr;
   GameDevice* client = nullptr;
 
-  BikeSession() { setup = gameSetup(); }
+  BikeSession() { session.setup = gameSetup(); }
 
   /// The host alone, then with one client.
-  void startHost() { host = &BasicSession::startHost(); }
-  void startClient() { client = &addClient(); }
+  void startHost() { host = &session.startHost(); }
+  void startClient() { client = &session.addClient(); }
   void startHostAndClient() {
     startHost();
     startClient();
   }
+  void pump(int frames = 1) { session.pump(frames); }
+  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+    return session.pumpUntil(done, maxFrames);
+  }
+  void settle() { session.settle(); }
   /// A bike for `player`, spawned by the host.
   MotoController& spawnFor(std::uint64_t player, Vec3 position, std::string_view templ = "Moto") {
     return spawnBike(*host, player, position, Quat::identity(), templ);
@@ -80,8 +87,9 @@ class RiderSession : public BikeSession {
 
   RiderSession() {
     writeRiderContent(content);
-    setup = riderSetup(content);
+    session.setup = riderSetup(content);
   }
+  ~RiderSession() override { session.devices.clear(); }  // the Worlds go before their content
   /// The host's bike, started.
   GameObject& spawn(Vec3 at = {0, 0.3f, 0}, std::string_view templ = "RiderMoto") {
     bike = &spawnFor(0, at, templ).gameObject();
