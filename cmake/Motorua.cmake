@@ -1,5 +1,5 @@
-# Shared build rules: warnings as errors on our own code, optional sanitizers,
-# and one-line helpers for libraries, tests and benchmarks.
+# Shared build rules: warnings on our own code (errors in CI and the project's scripts),
+# optional sanitizers, and one-line helpers for libraries, tests and benchmarks.
 
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
@@ -8,7 +8,16 @@ set(MOTORUA_ROOT ${CMAKE_SOURCE_DIR})
 set(MOTORUA_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 
 add_library(motorua_options INTERFACE)
-target_compile_options(motorua_options INTERFACE -Wall -Wextra -Werror)
+target_compile_options(motorua_options INTERFACE -Wall -Wextra)
+if(MOTORUA_WERROR)
+  target_compile_options(motorua_options INTERFACE -Werror)
+  # GCC 12 at -O3 reports "literal" + std::string as a memcpy of 2^63 overlapping bytes (GCC
+  # bug 105329). It stays a warning in Release; at the scripts' -O2 it is still an error.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(motorua_options INTERFACE $<$<CONFIG:Release>:-Wno-error=restrict>)
+  endif()
+endif()
 target_include_directories(motorua_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(motorua_options INTERFACE
   MOTORUA_VERSION="${PROJECT_VERSION}"

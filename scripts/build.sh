@@ -7,8 +7,13 @@ dir=${1:-$root/build}
 shift || true
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# Warnings are errors here (a user's plain cmake only warns); a build folder made before the
+# option existed gets it too. Arguments given after it win.
 if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOTORUA_WERROR=ON "$@"
+elif ! grep -q '^MOTORUA_WERROR:' "$dir/CMakeCache.txt"; then
+  cmake "$dir" -DMOTORUA_WERROR=ON "$@"
 elif [ $# -gt 0 ]; then
   cmake "$dir" "$@"
 fi
