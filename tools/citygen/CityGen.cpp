@@ -1,0 +1,921 @@
+#include "tools/citygen/CityGen.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <set>
+#include <vector>
+
+namespace motorua::citygen {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// ---- numbers and shapes ----
+
+struct V3 {
+  double x = 0, y = 0, z = 0;
+  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  V3 operator*(double k) const { return {x * k, y * k, z * k}; }
+};
+
+/// Millimetres are enough for content, and short numbers keep the files small.
+double mm(double v) {
+  double r = std::round(v * 1000) / 1000;
+  return r == 0 ? 0.0 : r;
+}
+json vec(V3 v) {
+  return json::array({mm(v.x), mm(v.y), mm(v.z)});
+}
+
+/// A rectangle on the ground: x from x0 to x1, z from z0 to z1.
+struct Rect {
+  double x0, z0, x1, z1;
+  double cx() const { return (x0 + x1) / 2; }
+  double cz() const { return (z0 + z1) / 2; }
+  double w() const { return x1 - x0; }
+  double d() const { return z1 - z0; }
+  bool empty() const { return w() <= 1e-9 || d() <= 1e-9; }
+  bool contains(double x, double z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+  bool overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && z0 < o.z1 && o.z0 < z1; }
+  Rect inset(double m) const { return {x0 + m, z0 + m, x1 - m, z1 - m}; }
+};
+
+/// `r` without `hole` (clipped to `r`): up to four rectangles, bands along z first.
+std::vector<Rect> subtract(const Rect& r, Rect hole) {
+  hole = {std::max(hole.x0, r.x0), std::max(hole.z0, r.z0), std::min(hole.x1, r.x1),
+          std::min(hole.z1, r.z1)};
+  if (hole.empty()) return {r};
+  std::vector<Rect> out;
+  for (Rect part : {Rect{r.x0, r.z0, r.x1, hole.z0}, Rect{r.x0, hole.z1, r.x1, r.z1},
+                    Rect{r.x0, hole.z0, hole.x0, hole.z1}, Rect{hole.x1, hole.z0, r.x1, hole.z1}})
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+/// A box turned by pitch (about x) and then yaw (about y), in degrees, as the engine's Euler
+/// angles (pitch, yaw, 0) turn it.
+struct Box {
+  V3 centre, size;
+  double pitch = 0, yaw = 0;
+  V3 rotate(V3 v) const {
+    double p = pitch * std::numbers::pi / 180, y = yaw * std::numbers::pi / 180;
+    V3 a{v.x, v.y * std::cos(p) - v.z * std::sin(p), v.y * std::sin(p) + v.z * std::cos(p)};
+    return {a.x * std::cos(y) + a.z * std::sin(y), a.y, -a.x * std::sin(y) + a.z * std::cos(y)};
+  }
+};
+
+/// Deterministic on every platform (the standard distributions are not).
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : s_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  /// 0 ... 1, 1 excluded.
+  double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
+  double real(double a, double b) { return a + (b - a) * unit(); }
+  /// a ... b - 1.
+  int index(int a, int b) { return a + static_cast<int>(unit() * (b - a)); }
+  template <class T>
+  void shuffle(std::vector<T>& v) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[index(0, static_cast<int>(i))]);
+  }
+
+ private:
+  std::uint64_t s_;
+};
+
+// ---- the merged city mesh ----
+
+enum Mat {
+  Asphalt,
+  Line,
+  Sidewalk,
+  Plaza,
+  Grass,
+  Wall0,
+  Wall1,
+  Wall2,
+  Wall3,
+  Roof,
+  Canopy,
+  Metal,
+  LampHead,
+  RampMat,
+  Pad,
+  kMatCount
+};
+constexpr const char* kMatNames[kMatCount] = {
+    "city/Asphalt", "city/Line",  "city/Sidewalk", "city/Plaza", "city/Grass",
+    "city/Wall0",   "city/Wall1", "city/Wall2",    "city/Wall3", "city/Roof",
+    "city/Canopy",  "city/Metal", "city/LampHead", "city/Ramp",  "city/Pad"};
+
+/// One vertex list and one triangle list per material: the city draws in one call per
+/// material. Faces keep their own vertices so the loader's averaged normals stay flat.
+class MeshOut {
+ public:
+  void quad(V3 a, V3 b, V3 c, V3 d, Mat m) {
+    auto base = static_cast<std::uint32_t>(pos_.size() / 3);
+    for (V3 p : {a, b, c, d}) pos_.insert(pos_.end(), {mm(p.x), mm(p.y), mm(p.z)});
+    tris_[m].insert(tris_[m].end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  /// A flat face looking up.
+  void top(const Rect& r, double y, Mat m) {
+    quad({r.x0, y, r.z0}, {r.x0, y, r.z1}, {r.x1, y, r.z1}, {r.x1, y, r.z0}, m);
+  }
+  /// Sides and top of a box; the bottom is never seen.
+  void box(const Box& b, Mat side, Mat topMat) {
+    V3 h = b.size * 0.5;
+    struct Face {
+      V3 n, u, v;
+    };
+    // cross(u, v) = n, so each quad turns outward.
+    const Face faces[] = {{{h.x, 0, 0}, {0, h.y, 0}, {0, 0, h.z}},
+                          {{-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0}},
+                          {{0, h.y, 0}, {0, 0, h.z}, {h.x, 0, 0}},
+                          {{0, 0, h.z}, {h.x, 0, 0}, {0, h.y, 0}},
+                          {{0, 0, -h.z}, {0, h.y, 0}, {h.x, 0, 0}}};
+    for (int i = 0; i < 5; ++i) {
+      const Face& f = faces[i];
+      V3 c = b.centre + b.rotate(f.n), u = b.rotate(f.u), v = b.rotate(f.v);
+      quad(c - u - v, c + u - v, c + u + v, c - u + v, i == 2 ? topMat : side);
+    }
+  }
+  bool has(Mat m) const { return !tris_[m].empty(); }
+
+  std::string text() const {
+    json j;
+    j["positions"] = pos_;
+    json subs = json::array();
+    for (int m = 0; m < kMatCount; ++m)
+      if (has(Mat(m))) subs.push_back(tris_[m]);
+    j["submeshes"] = subs;
+    return j.dump() + "\n";
+  }
+  json materials() const {
+    json list = json::array();
+    for (int m = 0; m < kMatCount; ++m)
+      if (has(Mat(m))) list.push_back(kMatNames[m]);
+    return list;
+  }
+
+ private:
+  std::vector<double> pos_;
+  std::array<std::vector<std::uint32_t>, kMatCount> tris_;
+};
+
+// ---- parameters ----
+
+struct Params {
+  std::uint64_t seed = 0;
+  int roadsX = 0, roadsZ = 0;  // road count along each axis (blocks = roads - 1)
+  double firstX = 0, firstZ = 0, pitch = 0, roadWidth = 0;
+  double sidewalk = 0, kerb = 0;
+  V3 sunkenAt;
+  double sunkenDepth = 0, rampLength = 0, rampWidth = 0;
+  double height0 = 0, height1 = 0, tallShare = 0, tall0 = 0, tall1 = 0, setback0 = 0, setback1 = 0;
+  int squares = 0, ramps = 0, stations = 0, spawns = 0, pickUps = 0, deliveries = 0, police = 0,
+      helmets = 0;
+  double laneSpeed = 0, turnSpeed = 0;
+  json objects, stationComponents, policeTemplate, policeComponents, delivery, helmetComponents,
+      pickUpZoneComponents, dropOffZoneComponents;
+};
+
+class Reader {
+ public:
+  explicit Reader(const json& root) : root_(root) {}
+  const std::string& error() const { return error_; }
+
+  double number(const char* path, double lo, double hi) {
+    const json* j = find(path);
+    if (!j || !j->is_number()) return fail(path, "must be a number"), 0;
+    double v = j->get<double>();
+    if (!(v >= lo && v <= hi)) return fail(path, "must lie in " + num(lo) + " ... " + num(hi)), 0;
+    return v;
+  }
+  int integer(const char* path, int lo, int hi) {
+    const json* j = find(path);
+    if (!j || !j->is_number_integer()) return fail(path, "must be a whole number"), 0;
+    long long v = j->get<long long>();
+    if (v < lo || v > hi) return fail(path, "must lie in " + num(lo) + " ... " + num(hi)), 0;
+    return static_cast<int>(v);
+  }
+  json list(const char* path) {
+    const json* j = find(path);
+    if (!j) return json::array();
+    if (!j->is_array()) return fail(path, "must be a list"), json::array();
+    return *j;
+  }
+  json object(const char* path) {
+    const json* j = find(path);
+    if (!j || !j->is_object()) return fail(path, "must be an object"), json::object();
+    return *j;
+  }
+  std::string text(const char* path) {
+    const json* j = find(path);
+    if (!j || !j->is_string()) return fail(path, "must be a text"), "";
+    return j->get<std::string>();
+  }
+
+ private:
+  static std::string num(double v) {
+    json j = v;
+    return j.dump();
+  }
+  const json* find(std::string_view path) const {
+    const json* j = &root_;
+    while (!path.empty()) {
+      size_t dot = path.find('.');
+      std::string key(path.substr(0, dot));
+      if (!j->is_object() || !j->contains(key)) return nullptr;
+      j = &(*j)[key];
+      path = dot == std::string_view::npos ? "" : path.substr(dot + 1);
+    }
+    return j;
+  }
+  void fail(const char* path, const std::string& why) {
+    if (error_.empty()) error_ = std::string("'") + path + "' " + why;
+  }
+  const json& root_;
+  std::string error_;
+};
+
+Result<Params> readParams(const std::string& text) {
+  json root = json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return Error{"not a JSON object"};
+  Reader r(root);
+  Params p;
+  p.seed = static_cast<std::uint64_t>(r.integer("seed", 0, 2147483647));
+  p.roadsX = r.integer("roads.countX", 2, 40);
+  p.roadsZ = r.integer("roads.countZ", 2, 40);
+  p.firstX = r.number("roads.firstX", -1e4, 1e4);
+  p.firstZ = r.number("roads.firstZ", -1e4, 1e4);
+  p.pitch = r.number("roads.pitch", 40, 400);
+  p.roadWidth = r.number("roads.width", 5, 20);
+  p.laneSpeed = r.number("roads.laneSpeed", 10, 120);
+  p.turnSpeed = r.number("roads.turnSpeed", 5, 60);
+  p.sidewalk = r.number("sidewalk.width", 1, 10);
+  p.kerb = r.number("sidewalk.kerb", 0.05, 0.5);
+  p.sunkenAt = {r.number("sunkenSquare.contains.x", -1e4, 1e4), 0,
+                r.number("sunkenSquare.contains.z", -1e4, 1e4)};
+  p.sunkenDepth = r.number("sunkenSquare.depth", 0.5, 10);
+  p.rampLength = r.number("sunkenSquare.rampLength", 4, 40);
+  p.rampWidth = r.number("sunkenSquare.rampWidth", 3, 20);
+  p.height0 = r.number("buildings.height.min", 3, 200);
+  p.height1 = r.number("buildings.height.max", p.height0, 200);
+  p.tallShare = r.number("buildings.tall.share", 0, 1);
+  p.tall0 = r.number("buildings.tall.min", 3, 300);
+  p.tall1 = r.number("buildings.tall.max", p.tall0, 300);
+  p.setback0 = r.number("buildings.setback.min", 0, 10);
+  p.setback1 = r.number("buildings.setback.max", p.setback0, 10);
+  p.squares = r.integer("squares", 1, 50);
+  p.ramps = r.integer("ramps", 0, 100);
+  p.stations = r.integer("gasStations", 0, 20);
+  p.spawns = r.integer("spawnPoints", 1, 50);
+  p.pickUps = r.integer("delivery.pickUpPoints", 1, 50);
+  p.deliveries = r.integer("delivery.deliveryPoints", 1, 50);
+  p.delivery = r.list("delivery.components");
+  p.police = r.integer("police.count", 0, 20);
+  p.policeTemplate = r.text("police.template");
+  p.policeComponents = r.list("police.components");
+  p.helmets = r.integer("helmets.count", 0, 20);
+  p.helmetComponents = r.list("helmets.components");
+  p.stationComponents = r.list("gasStationComponents");
+  p.pickUpZoneComponents = r.list("passenger.pickUpComponents");
+  p.dropOffZoneComponents = r.list("passenger.dropOffComponents");
+  p.objects = r.list("objects");
+  if (!r.error().empty()) return Error{r.error()};
+  if (p.roadWidth + 2 * p.sidewalk + 20 > p.pitch)
+    return Error{"'roads.pitch' leaves no room for buildings between roads and sidewalks"};
+  return p;
+}
+
+/// Replaces the texts "$self" (the object's path) and the named lists in a copy of `j`.
+json fill(json j, const std::string& self, const std::map<std::string, json>& lists = {}) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (auto it = lists.find(s); it != lists.end()) return it->second;
+    for (size_t at; (at = s.find("$self")) != std::string::npos;) s.replace(at, 5, self);
+    return s;
+  }
+  if (j.is_array() || j.is_object())
+    for (auto& v : j) v = fill(v, self, lists);
+  return j;
+}
+
+// ---- the city ----
+
+enum class BlockKind { Buildings, Square, Sunken, Station };
+
+struct Block {
+  int i = 0, j = 0;  // between roads i, i + 1 along x and j, j + 1 along z
+  Rect rect{};       // kerb to kerb
+  BlockKind kind = BlockKind::Buildings;
+  Rect forecourt{};  // stations: the part at road level
+  std::vector<Rect> keepClear;
+};
+
+class City {
+ public:
+  explicit City(const Params& p) : p_(p), rng_(p.seed) {}
+
+  Result<Files> build() {
+    layOut();
+    if (!sunken_) return Error{"'sunkenSquare.contains' lies on no block"};
+    for (auto& b : blocks_) block(b);
+    ground();
+    roads();
+    lamps();
+    if (auto r = points(); !r) return Error{r.error()};
+    lanes();
+
+    Files files;
+    files["meshes/city/City.json"] = mesh_.text();
+    files["traffic/CityLanes.json"] = lanesJson_.dump(1) + "\n";
+    json scene;
+    scene["name"] = "Game";
+    json objects = json::array();
+    for (auto& o : p_.objects) objects.push_back(o);
+    json city = {
+        {"name", "City"},
+        {"components", json::array({{{"type", "MeshRenderer"},
+                                     {"mesh", "city/City"},
+                                     {"materials", mesh_.materials()}}})},
+        {"children", json::array({group("Ground", groundColliders_), group("Solids", solids_),
+                                  group("Lamps", lampColliders_)})}};
+    objects.push_back(city);
+    for (auto& o : extraRoots_) objects.push_back(o);
+    scene["objects"] = objects;
+    files["scenes/Game.json"] = scene.dump(1) + "\n";
+    return files;
+  }
+
+ private:
+  double roadX(int i) const { return p_.firstX + i * p_.pitch; }
+  double roadZ(int j) const { return p_.firstZ + j * p_.pitch; }
+  double half() const { return p_.roadWidth / 2; }
+  Rect bounds() const {
+    return {roadX(0) - half(), roadZ(0) - half(), roadX(p_.roadsX - 1) + half(),
+            roadZ(p_.roadsZ - 1) + half()};
+  }
+
+  static json group(const std::string& name, const json& children) {
+    return {{"name", name}, {"children", children}};
+  }
+  static json boxCollider(const std::string& name, const Box& b, const std::string& tag = {},
+                          bool trigger = false) {
+    json o = {{"name", name}};
+    if (!tag.empty()) o["tag"] = tag;
+    o["position"] = vec(b.centre);
+    if (b.pitch != 0 || b.yaw != 0) o["rotation"] = json::array({mm(b.pitch), mm(b.yaw), 0.0});
+    json c = {{"type", "BoxCollider"}, {"size", vec(b.size)}};
+    if (trigger) c["isTrigger"] = true;
+    o["components"] = json::array({c});
+    return o;
+  }
+  /// A box that is drawn and collides.
+  void solid(const std::string& name, const Box& b, Mat side, Mat topMat,
+             const std::string& tag = {}) {
+    mesh_.box(b, side, topMat);
+    solids_.push_back(boxCollider(name, b, tag));
+  }
+  /// A slab of sidewalk from `bottom` up to kerb height.
+  void slab(const std::string& name, const Rect& r, double bottom, Mat m) {
+    double topY = p_.kerb;
+    solid(name, {{r.cx(), (topY + bottom) / 2, r.cz()}, {r.w(), topY - bottom, r.d()}}, m, m,
+          "Ground");
+  }
+
+  void layOut() {
+    for (int i = 0; i + 1 < p_.roadsX; ++i)
+      for (int j = 0; j + 1 < p_.roadsZ; ++j) {
+        Block b;
+        b.i = i, b.j = j;
+        b.rect = {roadX(i) + half(), roadZ(j) + half(), roadX(i + 1) - half(),
+                  roadZ(j + 1) - half()};
+        blocks_.push_back(b);
+      }
+    std::vector<Block*> free;
+    for (auto& b : blocks_) {
+      if (b.rect.contains(p_.sunkenAt.x, p_.sunkenAt.z) && !sunken_) {
+        b.kind = BlockKind::Sunken;
+        sunken_ = &b;
+      } else {
+        free.push_back(&b);
+      }
+    }
+    rng_.shuffle(free);
+    size_t next = 0;
+    for (int k = 0; k < p_.squares && next < free.size(); ++k) {
+      free[next]->kind = BlockKind::Square;
+      squares_.push_back(free[next++]);
+    }
+    for (int k = 0; k < p_.stations && next < free.size(); ++k) {
+      Block& b = *free[next++];
+      b.kind = BlockKind::Station;
+      int side = rng_.index(0, 4);  // 0 south, 1 north, 2 west, 3 east
+      const double along = 36, depth = 20;
+      const Rect& r = b.rect;
+      if (side < 2) {
+        double z0 = side == 0 ? r.z0 : r.z1 - depth;
+        b.forecourt = {r.cx() - along / 2, z0, r.cx() + along / 2, z0 + depth};
+      } else {
+        double x0 = side == 2 ? r.x0 : r.x1 - depth;
+        b.forecourt = {x0, r.cz() - along / 2, x0 + depth, r.cz() + along / 2};
+      }
+      stations_.push_back(&b);
+    }
+    for (size_t k = next; k < free.size(); ++k) buildingBlocks_.push_back(free[k]);
+    // Points and kerbs are drawn in a fixed order whatever the shuffle did.
+    auto byGrid = [](const Block* a, const Block* b) {
+      return std::pair(a->i, a->j) < std::pair(b->i, b->j);
+    };
+    std::sort(buildingBlocks_.begin(), buildingBlocks_.end(), byGrid);
+  }
+
+  std::string blockName(const Block& b) const {
+    return "B" + std::to_string(b.i) + "_" + std::to_string(b.j);
+  }
+
+  void block(Block& b) {
+    std::string name = blockName(b);
+    switch (b.kind) {
+      case BlockKind::Buildings:
+        slab(name + "/Slab", b.rect, 0, Sidewalk);
+        buildings(b, name, b.rect.inset(p_.sidewalk), rng_.index(2, 4));
+        break;
+      case BlockKind::Station:
+        station(b, name);
+        break;
+      case BlockKind::Square:
+        square(b, name);
+        break;
+      case BlockKind::Sunken:
+        sunkenSquare(b, name);
+        break;
+    }
+  }
+
+  void buildings(const Block& b, const std::string& name, const Rect& area, int lots) {
+    double lw = area.w() / lots, ld = area.d() / lots;
+    int n = 0;
+    for (int a = 0; a < lots; ++a)
+      for (int c = 0; c < lots; ++c) {
+        Rect lot{area.x0 + a * lw, area.z0 + c * ld, area.x0 + (a + 1) * lw,
+                 area.z0 + (c + 1) * ld};
+        bool inner = lots == 3 && a == 1 && c == 1;
+        bool blocked = false;
+        for (auto& k : b.keepClear) blocked = blocked || lot.overlaps(k);
+        if (b.kind == BlockKind::Station && lot.overlaps(b.forecourt.inset(-2))) blocked = true;
+        if (inner || blocked) {
+          if (inner) mesh_.top(lot.inset(2), p_.kerb + 0.01, Grass);
+          continue;
+        }
+        Rect f{lot.x0 + rng_.real(p_.setback0, p_.setback1),
+               lot.z0 + rng_.real(p_.setback0, p_.setback1),
+               lot.x1 - rng_.real(p_.setback0, p_.setback1),
+               lot.z1 - rng_.real(p_.setback0, p_.setback1)};
+        double h = rng_.unit() < p_.tallShare ? rng_.real(p_.tall0, p_.tall1)
+                                              : rng_.real(p_.height0, p_.height1);
+        Mat wall = Mat(Wall0 + rng_.index(0, 4));
+        solid(name + "/Building" + std::to_string(++n),
+              {{f.cx(), p_.kerb + h / 2, f.cz()}, {f.w(), h, f.d()}}, wall, Roof);
+      }
+  }
+
+  void station(Block& b, const std::string& name) {
+    int k = 0;
+    for (const Rect& r : subtract(b.rect, b.forecourt))
+      slab(name + "/Slab" + std::to_string(++k), r, 0, Sidewalk);
+    const Rect& f = b.forecourt;
+    bool alongX = f.w() > f.d();
+    Rect roof = f.inset(4);
+    const double roofY = 5.2;
+    mesh_.box({{roof.cx(), roofY, roof.cz()}, {roof.w(), 0.4, roof.d()}}, Canopy, Canopy);
+    int pillar = 0;
+    for (double x : {roof.x0 + 1, roof.x1 - 1})
+      for (double z : {roof.z0 + 1, roof.z1 - 1})
+        solid(name + "/Pillar" + std::to_string(++pillar),
+              {{x, (roofY - 0.2) / 2, z}, {0.4, roofY - 0.2, 0.4}}, Metal, Metal);
+    for (int i = 0; i < 2; ++i) {
+      double t = i == 0 ? 0.3 : 0.7;
+      V3 c = alongX ? V3{roof.x0 + t * roof.w(), 0.8, roof.cz()}
+                    : V3{roof.cx(), 0.8, roof.z0 + t * roof.d()};
+      solid(name + "/Pump" + std::to_string(i + 1),
+            {c, alongX ? V3{1.2, 1.6, 0.6} : V3{0.6, 1.6, 1.2}}, Metal, Canopy);
+    }
+    std::string zoneName = "Posto" + std::to_string(stationZones_.size() + 1);
+    json zone = boxCollider(zoneName, {{f.cx(), 2, f.cz()}, {f.w(), 4, f.d()}}, "Posto", true);
+    for (auto& c : p_.stationComponents)
+      zone["components"].push_back(fill(c, "Postos/" + zoneName));
+    stationZones_.push_back(zone);
+    b.keepClear.push_back(f.inset(-2));
+    buildings(b, name, b.rect.inset(p_.sidewalk), 2);
+  }
+
+  void square(Block& b, const std::string& name) {
+    slab(name + "/Slab", b.rect, 0, Plaza);
+    Rect in = b.rect.inset(p_.sidewalk);
+    const double g = 12;
+    mesh_.top({in.x0, in.z0, in.x0 + g, in.z0 + g}, p_.kerb + 0.01, Grass);
+    mesh_.top({in.x1 - g, in.z1 - g, in.x1, in.z1}, p_.kerb + 0.01, Grass);
+    size_t index = squares_.size();
+    for (size_t k = 0; k < squares_.size(); ++k)
+      if (squares_[k] == &b) index = k;
+    // Ramps along the square's two long edges, clear of its middle, where the garage spot and
+    // the helmets go.
+    int ramps = p_.ramps / p_.squares + (static_cast<int>(index) < p_.ramps % p_.squares ? 1 : 0);
+    for (int r = 0; r < ramps; ++r) {
+      double yaw = 90.0 * rng_.index(0, 4);
+      double t = (r % 2 == 0) ? 0.25 : 0.75;
+      double z = r < 2 ? in.z0 + 16 : in.z1 - 16;
+      V3 base{in.x0 + t * in.w(), p_.kerb, z};
+      ramp(name + "/Ramp" + std::to_string(r + 1), base, {4, 0.5, 8}, 15, yaw);
+    }
+  }
+
+  /// A ramp rising toward its own forward (yaw) at `angle` degrees, resting on `base`.
+  void ramp(const std::string& name, V3 base, V3 size, double angle, double yaw) {
+    double a = angle * std::numbers::pi / 180;
+    double lift = size.z / 2 * std::sin(a) - size.y / 2 * std::cos(a);
+    solid(name, {{base.x, base.y + lift, base.z}, size, -angle, yaw}, RampMat, RampMat, "Ground");
+  }
+
+  void sunkenSquare(Block& b, const std::string& name) {
+    const Rect& r = b.rect;
+    const double w = p_.sidewalk, depth = p_.sunkenDepth, gap = p_.rampWidth / 2;
+    floor_ = r.inset(w);
+    // The ring of sidewalk around the square, its inner faces walls down to the floor; the
+    // north and east sides open where the ramps come down from the road.
+    std::vector<Rect> ring = {{r.x0, r.z1 - w, r.cx() - gap, r.z1},
+                              {r.cx() + gap, r.z1 - w, r.x1, r.z1},
+                              {r.x0, r.z0, r.x1, r.z0 + w},
+                              {r.x0, r.z0 + w, r.x0 + w, r.z1 - w},
+                              {r.x1 - w, r.z0 + w, r.x1, r.cz() - gap},
+                              {r.x1 - w, r.cz() + gap, r.x1, r.z1 - w}};
+    for (size_t k = 0; k < ring.size(); ++k)
+      slab(name + "/Ring" + std::to_string(k + 1), ring[k], -depth, Sidewalk);
+    mesh_.top(floor_, -depth, Asphalt);
+    groundColliders_.push_back(boxCollider(
+        name + "Floor", {{floor_.cx(), -depth - 0.5, floor_.cz()}, {floor_.w(), 1, floor_.d()}},
+        "Ground"));
+    // Each ramp's top runs from the road edge at road height down to the floor; the box goes on
+    // a metre further, below the floor, so the foot has no step.
+    double slope = std::atan2(depth, p_.rampLength);
+    double length = std::hypot(depth, p_.rampLength) + 1, t = 0.5;
+    auto rampAt = [&](const std::string& n, V3 top, double yaw) {
+      Box bx{{}, {p_.rampWidth, t, length}, -slope * 180 / std::numbers::pi, yaw};
+      // The top end's upper edge sits on the road edge; the box centre lies half a length
+      // down the slope and half a thickness below its top.
+      V3 downSlope = bx.rotate({0, 0, -1}), down = bx.rotate({0, -1, 0});
+      bx.centre = top + downSlope * (length / 2) + down * (t / 2);
+      mesh_.box(bx, RampMat, Asphalt);
+      solids_.push_back(boxCollider(n, bx, "Ground"));
+      rampFootprints_.push_back({std::min(top.x, bx.centre.x) - p_.rampWidth,
+                                 std::min(top.z, bx.centre.z) - p_.rampWidth,
+                                 std::max(top.x, bx.centre.x) + p_.rampWidth,
+                                 std::max(top.z, bx.centre.z) + p_.rampWidth});
+    };
+    rampAt(name + "/RampNorth", {r.cx(), 0, r.z1}, 0);
+    rampAt(name + "/RampEast", {r.x1, 0, r.cz()}, 90);
+  }
+
+  void ground() {
+    Rect all = bounds();
+    int k = 0;
+    for (const Rect& r : subtract(all, sunken_->rect)) {
+      mesh_.top(r, 0, Asphalt);
+      // Tiles no wider than a block: rays against a kilometre-wide box lose centimetres.
+      int nx = static_cast<int>(std::ceil(r.w() / p_.pitch)),
+          nz = static_cast<int>(std::ceil(r.d() / p_.pitch));
+      for (int a = 0; a < nx; ++a)
+        for (int c = 0; c < nz; ++c) {
+          Rect t{r.x0 + a * r.w() / nx, r.z0 + c * r.d() / nz, r.x0 + (a + 1) * r.w() / nx,
+                 r.z0 + (c + 1) * r.d() / nz};
+          groundColliders_.push_back(boxCollider(
+              "Road" + std::to_string(++k), {{t.cx(), -0.5, t.cz()}, {t.w(), 1, t.d()}}, "Ground"));
+        }
+    }
+    // A low wall round the city keeps riders on the map.
+    const double t = 1, h = 2.5;
+    Rect o = all;
+    const Box walls[] = {{{o.cx(), h / 2, o.z0 - t / 2}, {o.w() + 2 * t, h, t}},
+                         {{o.cx(), h / 2, o.z1 + t / 2}, {o.w() + 2 * t, h, t}},
+                         {{o.x0 - t / 2, h / 2, o.cz()}, {t, h, o.d()}},
+                         {{o.x1 + t / 2, h / 2, o.cz()}, {t, h, o.d()}}};
+    int n = 0;
+    for (const Box& wall : walls) solid("Wall" + std::to_string(++n), wall, Wall0, Roof);
+  }
+
+  /// The double yellow line between the two lanes of each road segment.
+  void roads() {
+    const double lw = 0.12, off = 0.12, y = 0.01;
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j + 1 < p_.roadsZ; ++j) {
+        double x = roadX(i), z0 = roadZ(j) + half(), z1 = roadZ(j + 1) - half();
+        for (double s : {-off, off}) mesh_.top({x + s - lw / 2, z0, x + s + lw / 2, z1}, y, Line);
+      }
+    for (int j = 0; j < p_.roadsZ; ++j)
+      for (int i = 0; i + 1 < p_.roadsX; ++i) {
+        double z = roadZ(j), x0 = roadX(i) + half(), x1 = roadX(i + 1) - half();
+        for (double s : {-off, off}) mesh_.top({x0, z + s - lw / 2, x1, z + s + lw / 2}, y, Line);
+      }
+  }
+
+  const Block* blockAt(double x, double z) const {
+    for (auto& b : blocks_)
+      if (b.rect.contains(x, z)) return &b;
+    return nullptr;
+  }
+
+  /// Two lamps at every crossing, on its north-east and south-west corners.
+  void lamps() {
+    int n = 0;
+    const double in = 1.2, poleH = 6;
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j < p_.roadsZ; ++j)
+        for (double s : {1.0, -1.0}) {
+          double x = roadX(i) + s * (half() + in), z = roadZ(j) + s * (half() + in);
+          const Block* b = blockAt(x, z);
+          if (!b) continue;
+          if (b->kind == BlockKind::Station && b->forecourt.contains(x, z)) continue;
+          double base = p_.kerb;
+          std::string name = "Lamp" + std::to_string(++n);
+          Box pole{{x, base + poleH / 2, z}, {0.2, poleH, 0.2}};
+          mesh_.box(pole, Metal, Metal);
+          lampColliders_.push_back(boxCollider(name, pole));
+          double ax = x - s * 0.8;
+          mesh_.box({{ax, base + poleH - 0.1, z}, {1.6, 0.12, 0.12}}, Metal, Metal);
+          mesh_.box({{x - s * 1.5, base + poleH - 0.25, z}, {0.6, 0.18, 0.35}}, LampHead, Metal);
+        }
+  }
+
+  struct Segment {
+    bool alongZ;  // a road of constant x, running north-south
+    int road, index;
+  };
+  /// A point in the right-hand lane of a segment, `t` along it (0 ... 1) in the travel
+  /// direction, `lane` metres right of the centre line; and the heading.
+  std::pair<V3, double> onSegment(const Segment& s, bool forward, double t, double lane) const {
+    if (s.alongZ) {
+      double x = roadX(s.road), z0 = roadZ(s.index) + half(), z1 = roadZ(s.index + 1) - half();
+      double z = forward ? z0 + t * (z1 - z0) : z1 - t * (z1 - z0);
+      return {{x + (forward ? lane : -lane), 0, z}, forward ? 0.0 : 180.0};
+    }
+    double z = roadZ(s.road), x0 = roadX(s.index) + half(), x1 = roadX(s.index + 1) - half();
+    double x = forward ? x0 + t * (x1 - x0) : x1 - t * (x1 - x0);
+    return {{x, 0, z + (forward ? -lane : lane)}, forward ? 90.0 : 270.0};
+  }
+
+  static json point(const std::string& name, V3 p, double yaw, const std::string& tag = {}) {
+    json o = {{"name", name}};
+    if (!tag.empty()) o["tag"] = tag;
+    o["position"] = vec(p);
+    if (yaw != 0) o["rotation"] = json::array({0.0, mm(yaw), 0.0});
+    return o;
+  }
+
+  Result<void> points() {
+    const Rect& fl = floor_;
+    if (!fl.contains(p_.sunkenAt.x, p_.sunkenAt.z))
+      return Error{"'sunkenSquare.contains' lies on the ring round the square, not its floor"};
+    for (auto& f : rampFootprints_)
+      if (f.contains(p_.sunkenAt.x, p_.sunkenAt.z))
+        return Error{"'sunkenSquare.contains' lies on a ramp of the sunken square"};
+
+    // Road segments in a drawn order, each used once.
+    std::vector<Segment> segments;
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j + 1 < p_.roadsZ; ++j) segments.push_back({true, i, j});
+    for (int j = 0; j < p_.roadsZ; ++j)
+      for (int i = 0; i + 1 < p_.roadsX; ++i) segments.push_back({false, j, i});
+    rng_.shuffle(segments);
+    size_t nextSegment = 0;
+    const double lane = p_.roadWidth / 4;
+
+    json spawns = json::array();
+    for (int k = 0; k < p_.spawns && nextSegment < segments.size(); ++k) {
+      bool fwd = rng_.unit() < 0.5;
+      auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.5, lane);
+      spawns.push_back(point("Spawn" + std::to_string(k + 1), pos, yaw, "Spawner"));
+    }
+    extraRoots_.push_back(group("Spawners", spawns));
+
+    json cars = json::array(), carPoints = json::array();
+    for (int k = 0; k < p_.police && nextSegment < segments.size(); ++k) {
+      bool fwd = rng_.unit() < 0.5;
+      auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.3, half() - 1.3);
+      std::string name = "Policia" + std::to_string(k + 1);
+      json car = point(name, pos, yaw, "Policias/Policia" + std::to_string(k + 1));
+      car["template"] = p_.policeTemplate;
+      json comps = json::array();
+      for (auto& c : p_.policeComponents) comps.push_back(fill(c, name));
+      if (!comps.empty()) car["components"] = comps;
+      cars.push_back(car);
+      carPoints.push_back(point("Police" + std::to_string(k + 1) + "Position", pos, yaw));
+    }
+    for (auto& c : cars) extraRoots_.push_back(c);
+    extraRoots_.push_back(group("PoliciaPontos", carPoints));
+
+    // Kerbside points: the middle of a block side, on the sidewalk a metre from the kerb.
+    struct Kerb {
+      const Block* b;
+      int side;
+    };
+    std::vector<Kerb> kerbs;
+    for (const Block* b : buildingBlocks_)
+      for (int side = 0; side < 4; ++side) kerbs.push_back({b, side});
+    rng_.shuffle(kerbs);
+    size_t nextKerb = 0;
+    std::set<const Block*> used;
+    auto kerbPoint = [&](const std::string& name) -> json {
+      while (nextKerb < kerbs.size() && used.count(kerbs[nextKerb].b)) ++nextKerb;
+      if (nextKerb >= kerbs.size()) return nullptr;
+      Kerb k = kerbs[nextKerb++];
+      used.insert(k.b);
+      const Rect& r = k.b->rect;
+      V3 p = k.side == 0   ? V3{r.cx(), p_.kerb, r.z0 + 1}
+             : k.side == 1 ? V3{r.cx(), p_.kerb, r.z1 - 1}
+             : k.side == 2 ? V3{r.x0 + 1, p_.kerb, r.cz()}
+                           : V3{r.x1 - 1, p_.kerb, r.cz()};
+      return point(name, p, 0);
+    };
+    json pickUps = json::array(), deliveries = json::array(), pickPaths = json::array(),
+         deliverPaths = json::array();
+    for (int k = 0; k < p_.pickUps; ++k) {
+      json pt = kerbPoint("Coleta" + std::to_string(k + 1));
+      if (pt.is_null()) return Error{"too few building blocks for the delivery points"};
+      pickPaths.push_back("PontosColeta/" + pt["name"].get<std::string>());
+      pickUps.push_back(pt);
+    }
+    for (int k = 0; k < p_.deliveries; ++k) {
+      json pt = kerbPoint("Entrega" + std::to_string(k + 1));
+      if (pt.is_null()) return Error{"too few building blocks for the delivery points"};
+      deliverPaths.push_back("PontosEntrega/" + pt["name"].get<std::string>());
+      deliveries.push_back(pt);
+    }
+    extraRoots_.push_back(group("PontosColeta", pickUps));
+    extraRoots_.push_back(group("PontosEntrega", deliveries));
+    if (!p_.delivery.empty()) {
+      json ds = {{"name", "DeliverySystem"}, {"components", json::array()}};
+      for (auto& c : p_.delivery)
+        ds["components"].push_back(
+            fill(c, "DeliverySystem",
+                 {{"$pickUpPoints", pickPaths}, {"$deliveryPoints", deliverPaths}}));
+      extraRoots_.push_back(ds);
+    }
+
+    // The passenger's zones straddle a kerb: the bike rides in along the road.
+    auto zone = [&](const std::string& name, const json& comps) -> Result<void> {
+      json pt = kerbPoint(name);
+      if (pt.is_null()) return Error{"too few building blocks for the passenger zones"};
+      V3 c{pt["position"][0].get<double>(), 1.5, pt["position"][2].get<double>()};
+      json z = boxCollider(name, {c, {8, 3, 8}}, {}, true);
+      for (auto& comp : comps) z["components"].push_back(fill(comp, name));
+      extraRoots_.push_back(z);
+      return {};
+    };
+    if (auto r = zone("CaronaEmbarque", p_.pickUpZoneComponents); !r) return r;
+    if (auto r = zone("CaronaDesembarque", p_.dropOffZoneComponents); !r) return r;
+
+    json stations = json::array();
+    for (auto& z : stationZones_) stations.push_back(z);
+    extraRoots_.push_back(group("Postos", stations));
+
+    // The garage spot in the middle of the first square; helmets in the others.
+    const Rect& g = squares_[0]->rect;
+    mesh_.top(Rect{g.cx() - 5, g.cz() - 5, g.cx() + 5, g.cz() + 5}, p_.kerb + 0.015, Pad);
+    extraRoots_.push_back(point("OficinaPlace", {g.cx(), p_.kerb, g.cz()}, 0));
+    json helmets = json::array();
+    for (int k = 0; k < p_.helmets; ++k) {
+      const Rect& s = squares_[(k + 1) % squares_.size()]->rect;
+      std::string name = "Capacete" + std::to_string(k + 1);
+      V3 c{s.cx() + rng_.real(-8, 8), p_.kerb + 0.6, s.cz() + rng_.real(-8, 8)};
+      json h = boxCollider(name, {c, {1.2, 1.2, 1.2}}, {}, true);
+      h["children"] = json::array(
+          {{{"name", "Model"},
+            {"scale", json::array({0.45, 0.45, 0.45})},
+            {"components", json::array({{{"type", "MeshRenderer"},
+                                         {"mesh", "sphere"},
+                                         {"materials", json::array({"city/Helmet"})}}})}}});
+      for (auto& comp : p_.helmetComponents)
+        h["components"].push_back(fill(comp, "Capacetes/" + name));
+      helmets.push_back(h);
+    }
+    extraRoots_.push_back(group("Capacetes", helmets));
+    return {};
+  }
+
+  // ---- the lane graph for traffic ----
+
+  void lanes() {
+    // Nodes where each lane meets a crossing: "in" where it arrives, "out" where it leaves.
+    // Directions: 0 north (+z), 1 south, 2 east (+x), 3 west.
+    std::vector<V3> nodes;
+    json lanes = json::array();
+    auto nodeAt = [&](V3 p) {
+      nodes.push_back(p);
+      return static_cast<int>(nodes.size() - 1);
+    };
+    const double lane = p_.roadWidth / 4, stop = half() + 1;
+    std::vector<std::array<int, 4>> in(p_.roadsX * p_.roadsZ), out(p_.roadsX * p_.roadsZ);
+    auto cross = [&](int i, int j) { return i * p_.roadsZ + j; };
+    auto exists = [&](int i, int j, int d) {
+      return d == 0 ? j + 1 < p_.roadsZ : d == 1 ? j > 0 : d == 2 ? i + 1 < p_.roadsX : i > 0;
+    };
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j < p_.roadsZ; ++j) {
+        V3 c{roadX(i), 0, roadZ(j)};
+        for (int d = 0; d < 4; ++d) {
+          in[cross(i, j)][d] = out[cross(i, j)][d] = -1;
+          if (!exists(i, j, d)) continue;
+          // Arm d of the crossing: traffic leaving toward d keeps right of the centre line,
+          // traffic arriving from d keeps the other side.
+          V3 arm = d == 0   ? V3{0, 0, stop}
+                   : d == 1 ? V3{0, 0, -stop}
+                   : d == 2 ? V3{stop, 0, 0}
+                            : V3{-stop, 0, 0};
+          V3 right = d == 0   ? V3{lane, 0, 0}
+                     : d == 1 ? V3{-lane, 0, 0}
+                     : d == 2 ? V3{0, 0, -lane}
+                              : V3{0, 0, lane};
+          out[cross(i, j)][d] = nodeAt(c + arm + right);
+          in[cross(i, j)][d] = nodeAt(c + arm - right);
+        }
+      }
+    auto addLane = [&](int from, int to, double speed) {
+      lanes.push_back({{"from", from}, {"to", to}, {"speed", speed}});
+      return static_cast<int>(lanes.size() - 1);
+    };
+    json intersections = json::array();
+    std::vector<std::array<int, 4>> arriving(p_.roadsX * p_.roadsZ);
+    for (auto& a : arriving) a = {-1, -1, -1, -1};
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j < p_.roadsZ; ++j) {
+        // Roads: from this crossing's "out" toward north and east to the next crossing's "in".
+        if (exists(i, j, 0)) {
+          arriving[cross(i, j + 1)][1] =
+              addLane(out[cross(i, j)][0], in[cross(i, j + 1)][1], p_.laneSpeed);
+          arriving[cross(i, j)][0] =
+              addLane(out[cross(i, j + 1)][1], in[cross(i, j)][0], p_.laneSpeed);
+        }
+        if (exists(i, j, 2)) {
+          arriving[cross(i + 1, j)][3] =
+              addLane(out[cross(i, j)][2], in[cross(i + 1, j)][3], p_.laneSpeed);
+          arriving[cross(i, j)][2] =
+              addLane(out[cross(i + 1, j)][3], in[cross(i, j)][2], p_.laneSpeed);
+        }
+      }
+    for (int i = 0; i < p_.roadsX; ++i)
+      for (int j = 0; j < p_.roadsZ; ++j) {
+        // Through the crossing: from every arm to every other one (no U-turns).
+        for (int a = 0; a < 4; ++a)
+          for (int b = 0; b < 4; ++b)
+            if (a != b && in[cross(i, j)][a] >= 0 && out[cross(i, j)][b] >= 0)
+              addLane(in[cross(i, j)][a], out[cross(i, j)][b], p_.turnSpeed);
+        json phases = json::array({json::array(), json::array()});
+        for (int d = 0; d < 4; ++d)
+          if (arriving[cross(i, j)][d] >= 0)
+            phases[d < 2 ? 0 : 1].push_back(arriving[cross(i, j)][d]);
+        intersections.push_back({{"position", vec({roadX(i), 0, roadZ(j)})}, {"phases", phases}});
+      }
+    json nodeList = json::array();
+    for (V3 n : nodes) nodeList.push_back(vec(n));
+    lanesJson_ = {{"nodes", nodeList}, {"lanes", lanes}, {"intersections", intersections}};
+  }
+
+  const Params& p_;
+  Rng rng_;
+  std::vector<Block> blocks_;
+  Block* sunken_ = nullptr;
+  std::vector<Block*> squares_, stations_, buildingBlocks_;
+  Rect floor_{};
+  std::vector<Rect> rampFootprints_;
+  MeshOut mesh_;
+  json groundColliders_ = json::array(), solids_ = json::array(), lampColliders_ = json::array();
+  json stationZones_ = json::array();
+  json extraRoots_ = json::array();
+  json lanesJson_;
+};
+
+}  // namespace
+
+Result<Files> generate(const std::string& paramsJson) {
+  auto p = readParams(paramsJson);
+  if (!p) return Error{p.error()};
+  City city(p.value());
+  return city.build();
+}
+
+}  // namespace motorua::citygen
