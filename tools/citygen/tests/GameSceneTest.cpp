@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Registry.h"
 #include "platform/core/Content.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua {
 namespace {
@@ -25,14 +25,13 @@ using nlohmann::json;
 
 class GameScene : public ::testing::Test {
  protected:
+  // One device on the game scene for the whole suite: it loads once.
   static void SetUpTestSuite() {
-    world_ = std::make_unique<World>();
-    app::registerPlatformTypes(world_->types());
-    ASSERT_TRUE(world_->loadSceneNow("Game"));
-    world_->frame();
+    device_ = std::make_unique<test::GameDevice>(test::gameSetup("Game", false));
+    device_->world->frame();
   }
-  static void TearDownTestSuite() { world_.reset(); }
-  World& world() { return *world_; }
+  static void TearDownTestSuite() { device_.reset(); }
+  World& world() { return *device_->world; }
 
   /// The ground straight below a point: the height and the collider's tag.
   std::pair<float, std::string> groundBelow(Vec3 p) {
@@ -41,9 +40,9 @@ class GameScene : public ::testing::Test {
     return {hit->point.y, hit->collider->gameObject().tag()};
   }
 
-  static std::unique_ptr<World> world_;
+  static std::unique_ptr<test::GameDevice> device_;
 };
-std::unique_ptr<World> GameScene::world_;
+std::unique_ptr<test::GameDevice> GameScene::device_;
 
 json lanes() {
   std::ifstream in(std::string(MOTORUA_CONTENT_DIR) + "/traffic/CityLanes.json");
