@@ -87,9 +87,53 @@ void NetworkSystem::releaseManager(NetworkManager& m) {
   manager_.reset();
 }
 
+namespace {
+
+bool decodeHex(const std::string& text, std::vector<std::uint8_t>& out) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (text.size() % 2) return false;
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    int hi = digit(text[i]), lo = digit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(std::uint8_t(hi * 16 + lo));
+  }
+  return true;
+}
+
+// Relay data when it is set, else the connection data.
+Result<std::unique_ptr<net::Transport>> openTransport(const NetworkManager& m,
+                                                      NetworkSystem::Role role,
+                                                      std::size_t maxPeers) {
+  const RelayData& r = m.relayData();
+  if (r.isSet()) {
+    if (r.connectionType != "dtls")
+      return Error{"relay connection type '" + r.connectionType + "' is not supported"};
+    net::RelayEndpoint e;
+    e.address = r.host;
+    e.port = std::uint16_t(std::clamp(r.port, 0, 65535));
+    e.identity = r.connectionData;
+    if (!decodeHex(r.key, e.key)) return Error{"the relay key is not valid"};
+    return role == NetworkSystem::Role::Client
+               ? net::Transport::connectViaRelay(e, wire::kWireVersion)
+               : net::Transport::listenViaRelay(e, maxPeers);
+  }
+  const ConnectionData& cd = m.connectionData;
+  if (role == NetworkSystem::Role::Client)
+    return net::Transport::connect(cd.address, std::uint16_t(cd.port), wire::kWireVersion);
+  const std::string& bindAt = cd.listenAddress.empty() ? cd.address : cd.listenAddress;
+  return net::Transport::listen(bindAt, std::uint16_t(cd.port), maxPeers);
+}
+
+}  // namespace
+
 Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
   if (role_ != Role::None) return Error{"a network session is already running"};
-  if (m.relayData().isSet()) return Error{"the relay transport is not available in this build"};
   if (manager_.get() != &m) adoptManager(m);
   const ConnectionData& cd = m.connectionData;
   if (cd.port < 0 || cd.port > 65535) return Error{"port out of range"};
@@ -99,7 +143,7 @@ Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
   tickAcc_ = 0;
   clientWarnings_ = 0;
   if (role == Role::Client) {
-    auto t = net::Transport::connect(cd.address, std::uint16_t(cd.port), wire::kWireVersion);
+    auto t = openTransport(m, role, 1);
     if (!t) return Error{t.error()};
     transport_ = std::move(t.value());
     peers_.assign(1, Peer{});
@@ -109,8 +153,7 @@ Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
     raise([](NetworkManager& mm) { mm.onClientStarted.invoke(); });
     return {};
   }
-  const std::string& bindAt = cd.listenAddress.empty() ? cd.address : cd.listenAddress;
-  auto t = net::Transport::listen(bindAt, std::uint16_t(cd.port), maxConnections_ + kSparePeers);
+  auto t = openTransport(m, role, maxConnections_ + kSparePeers);
   if (!t) return Error{t.error()};
   transport_ = std::move(t.value());
   peers_.assign(maxConnections_ + kSparePeers, Peer{});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/Result.h"
 
@@ -20,6 +21,14 @@ struct TransportEvent {
   std::span<const std::uint8_t> bytes;  // valid until the next poll
 };
 
+/// A relay to tunnel through: its UDP address and this device's credentials there.
+struct RelayEndpoint {
+  std::string address;
+  std::uint16_t port = 0;
+  std::string identity;
+  std::vector<std::uint8_t> key;
+};
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -29,6 +38,13 @@ class Transport {
   /// Starts connecting; the Connect event tells when it is up.
   static Result<std::unique_ptr<Transport>> connect(const std::string& address, std::uint16_t port,
                                                     std::uint32_t connectData);
+
+  /// A server whose clients reach it through `relay`, inside an encrypted tunnel.
+  static Result<std::unique_ptr<Transport>> listenViaRelay(const RelayEndpoint& relay,
+                                                           std::size_t maxPeers);
+  /// A client of the host behind `relay`.
+  static Result<std::unique_ptr<Transport>> connectViaRelay(const RelayEndpoint& relay,
+                                                            std::uint32_t connectData);
 
   virtual std::uint16_t boundPort() const = 0;
   /// Next event, or false when there is none now.
