@@ -1,8 +1,7 @@
 #pragma once
 // Where the relay joins the program. The program binds the relay's UDP socket from --relay and
 // hands it over here together with the API, on which the relay registers its HTTP routes
-// (allocate, join code, join; see PROTOCOL.md). Until a relay is built in, `installRelay`
-// returns nothing: the socket stays bound but unread, and the relay's routes answer not_found.
+// (allocate, join code, join; see PROTOCOL.md).
 
 #include <memory>
 #include <string>

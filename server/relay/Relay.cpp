@@ -131,8 +131,7 @@ RelayGrant Relay::grant(const Live& a, std::uint16_t peer) const {
   g.identity = identityOf(a.id, peer);
   auto key = derive("key", g.identity);
   key.resize(net::kDtlsKeySize);
-  g.key = hex(key);
-  OPENSSL_cleanse(key.data(), key.size());
+  g.key = std::move(key);
   g.hostIdentity = identityOf(a.id, proto::kHostPeer);
   g.maxClients = a.maxClients;
   return g;
@@ -140,17 +139,18 @@ RelayGrant Relay::grant(const Live& a, std::uint16_t peer) const {
 
 // ---- calls ----
 
-Result<RelayGrant> Relay::allocate(const std::string& playerId, int maxClients) {
+RelayResult<RelayGrant> Relay::allocate(const std::string& playerId, int maxClients) {
   std::lock_guard lock(mutex_);
   if (maxClients < 1 || maxClients > settings_.maxClients)
-    return Error{"relay allocation refused: max connections must be from 1 to " +
-                 std::to_string(settings_.maxClients)};
+    return {RelayFailure::BadRequest,
+            "relay allocation refused: max connections must be from 1 to " +
+                std::to_string(settings_.maxClients)};
   if (live_.size() >= settings_.maxAllocations)
-    return Error{"relay allocation refused: the relay is at capacity"};
+    return {RelayFailure::Busy, "relay allocation refused: the relay is at capacity"};
   std::size_t own = 0;
   for (auto& [id, a] : live_) own += a->owner == playerId ? 1 : 0;
   if (own >= settings_.maxAllocationsPerPlayer)
-    return Error{"relay allocation refused: too many open allocations"};
+    return {RelayFailure::Busy, "relay allocation refused: too many open allocations"};
   double now = clock_();
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::uint8_t raw[kIdBytes];
@@ -171,33 +171,37 @@ Result<RelayGrant> Relay::allocate(const std::string& playerId, int maxClients) 
     live_.emplace(rec.id, std::move(a));
     return grant(made, proto::kHostPeer);
   }
-  return Error{"relay allocation refused: no allocation could be made"};
+  return {RelayFailure::Busy, "relay allocation refused: no allocation could be made"};
 }
 
-Result<std::string> Relay::joinCode(const std::string& playerId, const std::string& allocationId) {
+RelayResult<std::string> Relay::joinCode(const std::string& playerId,
+                                         const std::string& allocationId) {
   std::lock_guard lock(mutex_);
   auto rec = store_.find(allocationId);
   // Another player's allocation reads as missing: its existence is not theirs to learn.
   if (!rec || rec->ownerPlayerId != playerId || !live_.count(allocationId))
-    return Error{"relay allocation not found"};
+    return {RelayFailure::AllocationNotFound, "relay allocation not found"};
   return codeOf(allocationId);
 }
 
-Result<RelayGrant> Relay::join(const std::string& playerId, const std::string& code) {
+RelayResult<RelayGrant> Relay::join(const std::string& playerId, const std::string& code) {
   std::lock_guard lock(mutex_);
-  const Error notFound{"failed to join: join code not found"};
+  auto notFound = [] {
+    return RelayResult<RelayGrant>{RelayFailure::JoinCodeNotFound,
+                                   "failed to join: join code not found"};
+  };
   std::string c;
   for (char ch : code) c.push_back(char(std::toupper(static_cast<unsigned char>(ch))));
   if (c.size() != kCodeLength || c.find_first_not_of(kCodeAlphabet) != std::string::npos)
-    return notFound;
+    return notFound();
   auto id = store_.findByCode(codeDigest(c));
-  if (!id) return notFound;
+  if (!id) return notFound();
   auto rec = store_.find(*id);
   auto it = live_.find(*id);
-  if (!rec || it == live_.end()) return notFound;
+  if (!rec || it == live_.end()) return notFound();
   Live& a = *it->second;
   if (int(a.clients.size()) >= a.maxClients)
-    return Error{"failed to join: the relay allocation is full"};
+    return {RelayFailure::AllocationFull, "failed to join: the relay allocation is full"};
 
   double now = clock_();
   auto& ps = rec->participants;
@@ -214,7 +218,7 @@ Result<RelayGrant> Relay::join(const std::string& playerId, const std::string& c
     peer = mine->id;
   } else {
     if (ps.size() >= std::size_t(a.maxClients) * kMaxWaitingJoinsPerClient)
-      return Error{"failed to join: too many joins are waiting"};
+      return {RelayFailure::AllocationFull, "failed to join: too many joins are waiting"};
     auto taken = [&](std::uint16_t p) {
       return std::any_of(ps.begin(), ps.end(),
                          [&](const RelayParticipant& q) { return q.id == p; });
@@ -224,7 +228,7 @@ Result<RelayGrant> Relay::join(const std::string& playerId, const std::string& c
     } while (peer == proto::kHostPeer || taken(peer));
     ps.push_back({peer, playerId, now});
   }
-  if (!store_.update(*rec)) return notFound;
+  if (!store_.update(*rec)) return notFound();
   return grant(a, peer);
 }
 

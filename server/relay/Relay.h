@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Result.h"
 #include "platform/net/RelayProtocol.h"
 #include "server/relay/RelayStore.h"
 
@@ -31,7 +31,7 @@ struct RelaySettings {
   double bindTimeout = 60;      // s a new allocation waits for its host's link
   double handshakeTimeout = 5;  // s for a link's handshake to finish
   double joinLifetime = 60;     // s a join's credential waits for its link
-  int maxClients = 64;          // largest allocation, in clients
+  int maxClients = 16;          // largest allocation, in clients
   std::size_t maxAllocations = 4096;
   std::size_t maxAllocationsPerPlayer = 8;
   std::size_t maxLinks = 16384;  // links at once, handshakes included
@@ -54,10 +54,32 @@ struct AddressHash {
 /// What a host or a joining client connects with.
 struct RelayGrant {
   std::string allocationId;
-  std::string identity;      // the link's pre-shared-key identity (its connection data)
-  std::string key;           // hex of the pre-shared key
-  std::string hostIdentity;  // the host's connection data
+  std::string identity;           // the link's pre-shared-key identity, naming its peer
+  std::vector<std::uint8_t> key;  // the pre-shared key
+  std::string hostIdentity;       // the host's identity
   int maxClients = 0;
+};
+
+enum class RelayFailure {
+  None,
+  BadRequest,          // an argument outside what the call accepts
+  AllocationNotFound,  // gone, or not the caller's
+  JoinCodeNotFound,    // no live allocation has the code
+  AllocationFull,      // every client place is bound
+  Busy,                // too many allocations open, for the caller or in all
+};
+
+/// A value, or why there is none with a message for people (never a code or a key).
+template <class T>
+struct RelayResult {
+  RelayResult(T v) : value(std::move(v)) {}
+  RelayResult(RelayFailure f, std::string m) : failure(f), message(std::move(m)) {}
+  bool ok() const { return value.has_value(); }
+  const std::string& error() const { return message; }
+
+  std::optional<T> value;
+  RelayFailure failure = RelayFailure::None;
+  std::string message;
 };
 
 class Relay {
@@ -74,10 +96,11 @@ class Relay {
   Relay& operator=(const Relay&) = delete;
 
   // Host calls; their messages never speak of joining.
-  Result<RelayGrant> allocate(const std::string& playerId, int maxClients);
-  Result<std::string> joinCode(const std::string& playerId, const std::string& allocationId);
+  RelayResult<RelayGrant> allocate(const std::string& playerId, int maxClients);
+  RelayResult<std::string> joinCode(const std::string& playerId, const std::string& allocationId);
   // The client call; its failures say "join".
-  Result<RelayGrant> join(const std::string& playerId, const std::string& code);
+  RelayResult<RelayGrant> join(const std::string& playerId, const std::string& code);
+  const RelaySettings& settings() const { return settings_; }
 
   void receive(const Address& from, std::span<const std::uint8_t> datagram);
   /// Ages links and allocations; call it a few times a second.

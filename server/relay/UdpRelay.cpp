@@ -1,11 +1,8 @@
 #include "server/relay/UdpRelay.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -62,71 +59,24 @@ double steadyNow() {
 
 }  // namespace
 
-Result<std::unique_ptr<UdpRelay>> UdpRelay::bind(const std::string& host, int port,
-                                                 std::span<const std::uint8_t> secret,
-                                                 RelayStore& store, RelaySettings settings) {
-  if (port < 0 || port > 65535) return Error{"relay port out of range"};
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  std::string service = std::to_string(port);
-  if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0 ||
-      !found)
-    return Error{"unknown relay address '" + host + "'"};
-  std::unique_ptr<UdpRelay> r(new UdpRelay);
-  for (addrinfo* ai = found; ai && r->fd_ < 0; ai = ai->ai_next) {
-    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) continue;
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0)
-      r->fd_ = fd;
-    else
-      ::close(fd);
-  }
-  freeaddrinfo(found);
-  if (r->fd_ < 0)
-    return Error{"could not bind the relay to " + host + ":" + service +
-                 " (the port may be in use)"};
+UdpRelay::UdpRelay(int socket, std::span<const std::uint8_t> secret, RelayStore& store,
+                   RelaySettings settings)
+    : fd_(socket) {
   int buf = 4 << 20;  // bursts from many rooms at once
-  setsockopt(r->fd_, SOL_SOCKET, SO_RCVBUF, &buf, sizeof buf);
-  setsockopt(r->fd_, SOL_SOCKET, SO_SNDBUF, &buf, sizeof buf);
-
-  sockaddr_storage bound{};
-  socklen_t len = sizeof bound;
-  getsockname(r->fd_, reinterpret_cast<sockaddr*>(&bound), &len);
-  char text[INET6_ADDRSTRLEN] = {};
-  if (bound.ss_family == AF_INET) {
-    auto& in = reinterpret_cast<sockaddr_in&>(bound);
-    inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-    r->port_ = ntohs(in.sin_port);
-  } else {
-    auto& in = reinterpret_cast<sockaddr_in6&>(bound);
-    inet_ntop(AF_INET6, &in.sin6_addr, text, sizeof text);
-    r->port_ = ntohs(in.sin6_port);
-  }
-  r->host_ = text;
-  int fd = r->fd_;
-  r->relay_ = std::make_unique<Relay>(
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buf, sizeof buf);
+  setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &buf, sizeof buf);
+  relay_ = std::make_unique<Relay>(
       secret, store,
-      [fd](const Address& to, std::span<const std::uint8_t> datagram) {
+      [fd = fd_](const Address& to, std::span<const std::uint8_t> datagram) {
         sockaddr_storage s;
         if (socklen_t n = toSockaddr(to, s))
           ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&s), n);
       },
       steadyNow, settings);
-  return r;
 }
 
 UdpRelay::~UdpRelay() {
   stop();
-  relay_.reset();
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::string UdpRelay::boundAddress() const {
-  bool v6 = host_.find(':') != std::string::npos;
-  return (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
 }
 
 void UdpRelay::start() {

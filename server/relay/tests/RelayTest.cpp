@@ -17,13 +17,6 @@ namespace {
 namespace proto = net::relay;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes unhex(const std::string& s) {
-  Bytes b;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-    b.push_back(std::uint8_t(std::stoi(s.substr(i, 2), nullptr, 16)));
-  return b;
-}
-
 Address addressOf(int n) {
   Address a;
   a.bytes[0] = 2;
@@ -70,7 +63,7 @@ struct RelayFixture : ::testing::Test {
   Peer& connect(const RelayGrant& g, Bytes key = {}) {
     auto p = std::make_unique<Peer>();
     p->address = addressOf(nextAddress++);
-    p->link = net::DtlsLink::client(g.identity, key.empty() ? unhex(g.key) : key);
+    p->link = net::DtlsLink::client(g.identity, key.empty() ? g.key : key);
     peers.push_back(std::move(p));
     pump();
     return *peers.back();
@@ -116,17 +109,17 @@ struct RelayFixture : ::testing::Test {
   RelayGrant allocate(const std::string& owner, int n) {
     auto g = relay.allocate(owner, n);
     EXPECT_TRUE(g.ok()) << g.error();
-    return g.value();
+    return g.ok() ? *g.value : RelayGrant{};
   }
   RelayGrant join(const std::string& player, const std::string& code) {
     auto g = relay.join(player, code);
     EXPECT_TRUE(g.ok()) << g.error();
-    return g.value();
+    return g.ok() ? *g.value : RelayGrant{};
   }
   std::string codeOf(const RelayGrant& host, const std::string& owner = "host") {
     auto c = relay.joinCode(owner, host.allocationId);
     EXPECT_TRUE(c.ok()) << c.error();
-    return c.ok() ? c.value() : "";
+    return c.ok() ? *c.value : "";
   }
 };
 
@@ -204,7 +197,7 @@ TEST_F(RelayFixture, AWrongKeyGetsNothingThrough) {
   RelayGrant hg = allocate("host", 2);
   Peer& host = connect(hg);
   RelayGrant g = join("ana", codeOf(hg));
-  Bytes wrong = unhex(g.key);
+  Bytes wrong = g.key;
   wrong[0] ^= 0x80;
   Peer& bad = connect(g, wrong);
   EXPECT_FALSE(bad.link->connected());
@@ -311,7 +304,7 @@ TEST_F(RelayFixture, HostCallsNeverSpeakOfJoiningAndNoMessageCarriesASecret) {
   RelayGrant hg = allocate("host", 2);
   std::string code = codeOf(hg);
   std::vector<std::string> hostErrors;
-  for (int n : {0, -1, 65, 1000}) hostErrors.push_back(relay.allocate("host", n).error());
+  for (int n : {0, -1, 17, 1000}) hostErrors.push_back(relay.allocate("host", n).error());
   hostErrors.push_back(relay.joinCode("host", "no such allocation").error());
   hostErrors.push_back(relay.joinCode("someone else", hg.allocationId).error());
   for (int i = 0; i < 8; ++i) (void)relay.allocate("busy", 1);
@@ -332,7 +325,7 @@ TEST_F(RelayFixture, HostCallsNeverSpeakOfJoiningAndNoMessageCarriesASecret) {
   for (auto& m : hostErrors) joinErrors.push_back(m);
   for (auto& m : joinErrors) {
     EXPECT_EQ(m.find(code), std::string::npos);
-    EXPECT_EQ(m.find(hg.key), std::string::npos);
+    EXPECT_EQ(m.find(std::string(hg.key.begin(), hg.key.end())), std::string::npos);
     EXPECT_EQ(m.find(hg.allocationId), std::string::npos);
   }
   // Codes read back in any case.
@@ -361,7 +354,7 @@ TEST_F(RelayFixture, ANewLinkUnderTheSameCredentialReplacesTheOld) {
 TEST_F(RelayFixture, ASpoofedHelloCostsOneReplyAndNoState) {
   RelayGrant hg = allocate("host", 2);
   for (int i = 0; i < 100; ++i) {
-    auto c = net::DtlsLink::client(hg.identity, unhex(hg.key));
+    auto c = net::DtlsLink::client(hg.identity, hg.key);
     std::array<std::uint8_t, net::kDtlsMaxDatagram> buf;
     std::size_t n = c->takeDatagram(buf);
     relay.receive(addressOf(5000 + i), std::span(buf.data(), n));

@@ -1,0 +1,253 @@
+// The relay end to end: the real motorua-services as a process, its relay calls over HTTP, and
+// two game Worlds (a host and its client) riding one session through the relay's tunnel.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "server/testing/ServicesProcess.h"
+#include "testkit/game/GameKit.h"
+
+namespace motorua::server {
+namespace {
+
+namespace fs = std::filesystem;
+using motorua::testing::ServicesProcess;
+using nlohmann::json;
+
+struct Reply {
+  int status = 0;
+  json body;
+};
+
+class RelaySession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("motorua-relay-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    server = std::make_unique<ServicesProcess>(MOTORUA_SERVICES_BINARY, dir.string());
+    ASSERT_TRUE(server->started()) << server->firstLine();
+    http = std::make_unique<httplib::Client>("127.0.0.1", server->httpPort());
+  }
+  void TearDown() override {
+    session.devices.clear();
+    if (server) server->stop();
+    fs::remove_all(dir);
+  }
+
+  Reply call(const std::string& method, const std::string& path, const std::string& token,
+             const json& body = json::object()) {
+    httplib::Headers h;
+    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+    auto r =
+        method == "GET" ? http->Get(path, h) : http->Post(path, h, body.dump(), "application/json");
+    if (!r) return {};
+    return {r->status, r->body.empty() ? json() : json::parse(r->body)};
+  }
+  std::string signIn() {
+    Reply r = call("POST", "/v1/auth/anonymous", "");
+    EXPECT_EQ(r.status, 200);
+    return r.body.value("accessToken", "");
+  }
+  static RelayData relayData(const json& grant) {
+    RelayData d;
+    d.allocationId = grant.at("allocationId");
+    d.host = grant.at("relay").at("host");
+    d.port = grant.at("relay").at("port");
+    d.key = grant.at("key");
+    d.connectionData = grant.at("connectionData");
+    d.hostConnectionData = grant.value("hostConnectionData", "");
+    d.connectionType = grant.at("connectionType");
+    return d;
+  }
+  // Frames with a breath between them: the relay is another process, on real time.
+  bool pumpUntil(const std::function<bool()>& done) {
+    return test::runUntil(done, 4000, [&] {
+      session.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+
+  fs::path dir;
+  std::unique_ptr<ServicesProcess> server;
+  std::unique_ptr<httplib::Client> http;
+  test::BasicSession<test::GameDevice> session;
+};
+
+TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
+  std::string hostToken = signIn(), clientToken = signIn();
+  Reply alloc = call("POST", "/v1/relay/allocations", hostToken, {{"maxConnections", 1}});
+  ASSERT_EQ(alloc.status, 200) << alloc.body.dump();
+  EXPECT_EQ(alloc.body["connectionType"], "dtls");
+  EXPECT_EQ(alloc.body["relay"]["port"], server->relayPort());
+  std::string id = alloc.body["allocationId"];
+  Reply code = call("GET", "/v1/relay/allocations/" + id + "/join-code", hostToken);
+  ASSERT_EQ(code.status, 200);
+  Reply joined = call("POST", "/v1/relay/join", clientToken, {{"joinCode", code.body["joinCode"]}});
+  ASSERT_EQ(joined.status, 200) << joined.body.dump();
+  EXPECT_EQ(joined.body["allocationId"], id);
+  EXPECT_EQ(joined.body["hostConnectionData"], alloc.body["connectionData"]);
+
+  session.setup = test::gameSetup();
+  session.devices.push_back(std::make_unique<test::GameDevice>(session.setup));
+  test::GameDevice& host = session.host();
+  host.manager->setRelayData(relayData(alloc.body));
+  ASSERT_TRUE(host.manager->startHost().ok());
+  session.devices.push_back(std::make_unique<test::GameDevice>(session.setup));
+  test::GameDevice& client = session.client(1);
+  client.manager->setRelayData(relayData(joined.body));
+  ASSERT_TRUE(client.manager->startClient().ok());
+  ASSERT_TRUE(pumpUntil([&] { return client.manager->isConnectedClient(); }))
+      << client.manager->disconnectReason();
+  EXPECT_EQ(client.manager->localClientId(), 1u);
+  // Its one place is bound now: a further join is refused, in words that say so.
+  Reply full = call("POST", "/v1/relay/join", signIn(), {{"joinCode", code.body["joinCode"]}});
+  EXPECT_EQ(full.status, 409);
+  EXPECT_EQ(full.body["error"]["kind"], "allocation_full");
+  EXPECT_NE(full.body["error"]["message"].get<std::string>().find("join"), std::string::npos);
+
+  // A bike each, seen on both sides; each owner's replicated values reach the other side.
+  test::spawnBike(host, 0, {0, 0.3f, 0});
+  test::spawnBike(host, 1, {4, 0.3f, 0});
+  ASSERT_TRUE(pumpUntil([&] { return client.bikes().size() == 2; }));
+  MotoController* mine = client.bikeOwnedBy(1);
+  MotoController* theirs = host.bikeOwnedBy(0);
+  ASSERT_TRUE(mine && theirs);
+  ASSERT_TRUE(mine->playerName.set(FixedString32("Ana")).ok());
+  ASSERT_TRUE(mine->message.set(FixedString512("oi do cliente")).ok());
+  ASSERT_TRUE(theirs->message.set(FixedString512("oi do host")).ok());
+  ASSERT_TRUE(pumpUntil([&] {
+    MotoController* a = host.bikeOwnedBy(1);
+    MotoController* b = client.bikeOwnedBy(0);
+    return a && b && a->playerName.value().str() == "Ana" &&
+           a->message.value().str() == "oi do cliente" && b->message.value().str() == "oi do host";
+  }));
+
+  // The host leaves: its client hears it through the relay, and once the host has been gone a
+  // few seconds its allocation ends, which the host's join-code probe reports.
+  host.manager->shutdown();
+  ASSERT_TRUE(pumpUntil([&] { return !client.manager->isListening(); }));
+  EXPECT_EQ(client.manager->disconnectReason(), "the host closed the session");
+  Reply probe;
+  ASSERT_TRUE(test::runUntil(
+      [&] {
+        probe = call("GET", "/v1/relay/allocations/" + id + "/join-code", hostToken);
+        return probe.status != 200;
+      },
+      200, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }));
+  EXPECT_EQ(probe.status, 404);
+  EXPECT_EQ(probe.body["error"]["kind"], "allocation_not_found");
+
+  // The request log never shows the code or the key.
+  for (const std::string& line : server->lines()) {
+    EXPECT_EQ(line.find(code.body["joinCode"].get<std::string>()), std::string::npos) << line;
+    EXPECT_EQ(line.find(alloc.body["key"].get<std::string>()), std::string::npos) << line;
+  }
+}
+
+TEST_F(RelaySession, EveryRelayCallAnswersItsErrorsInTheProtocolsShape) {
+  std::string host = signIn(), other = signIn();
+  Reply alloc = call("POST", "/v1/relay/allocations", host, {{"maxConnections", 1}});
+  ASSERT_EQ(alloc.status, 200);
+  std::string id = alloc.body["allocationId"];
+  std::string joinCode =
+      call("GET", "/v1/relay/allocations/" + id + "/join-code", host).body["joinCode"];
+  ASSERT_EQ(call("POST", "/v1/relay/join", other, {{"joinCode", joinCode}}).status, 200);
+
+  struct Case {
+    const char* name;
+    std::string method, path, token;
+    json body;
+    int status;
+    std::string kind;
+    bool hostCall;  // its message must not speak of joining
+  } cases[] = {
+      {"no token",
+       "POST",
+       "/v1/relay/allocations",
+       "",
+       {{"maxConnections", 2}},
+       401,
+       "unauthorized",
+       true},
+      {"no size", "POST", "/v1/relay/allocations", host, json::object(), 400, "bad_request", true},
+      {"size 0",
+       "POST",
+       "/v1/relay/allocations",
+       host,
+       {{"maxConnections", 0}},
+       400,
+       "bad_request",
+       true},
+      {"size 17",
+       "POST",
+       "/v1/relay/allocations",
+       host,
+       {{"maxConnections", 17}},
+       400,
+       "bad_request",
+       true},
+      {"size as text",
+       "POST",
+       "/v1/relay/allocations",
+       host,
+       {{"maxConnections", "4"}},
+       400,
+       "bad_request",
+       true},
+      {"huge size",
+       "POST",
+       "/v1/relay/allocations",
+       host,
+       {{"maxConnections", 1e18}},
+       400,
+       "bad_request",
+       true},
+      {"another player's code", "GET", "/v1/relay/allocations/" + id + "/join-code", other,
+       json::object(), 404, "allocation_not_found", true},
+      {"no such allocation", "GET", "/v1/relay/allocations/0123abcd/join-code", host,
+       json::object(), 404, "allocation_not_found", true},
+      {"unknown code",
+       "POST",
+       "/v1/relay/join",
+       other,
+       {{"joinCode", "ABCDEFGH"}},
+       404,
+       "join_code_not_found",
+       false},
+      {"code not text",
+       "POST",
+       "/v1/relay/join",
+       other,
+       {{"joinCode", 12345678}},
+       400,
+       "bad_request",
+       false},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Reply r = call(k.method, k.path, k.token, k.body);
+    EXPECT_EQ(r.status, k.status) << r.body.dump();
+    ASSERT_TRUE(r.body.contains("error")) << r.body.dump();
+    EXPECT_EQ(r.body["error"]["kind"], k.kind);
+    std::string message = r.body["error"]["message"];
+    if (k.hostCall) {
+      EXPECT_EQ(message.find("join"), std::string::npos) << message;
+      EXPECT_EQ(message.find("lobby is full"), std::string::npos) << message;
+    } else if (k.status == 404) {
+      EXPECT_NE(message.find("join"), std::string::npos) << message;
+    }
+    EXPECT_EQ(message.find(joinCode), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace motorua::server
