@@ -1,7 +1,10 @@
 // The gearbox: speed bands and ratios, the shift pause, the speedometer, manual gears and the
 // gear HUD.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "testkit/game/GameKit.h"
 
@@ -119,15 +122,23 @@ using Gearbox = SoloBike;
 TEST_F(Gearbox, CrossingFiveMetresPerSecondShowsGearZeroForTheShiftPause) {
   MotoController& m = spawn({0, 0.3f, -100});
   double zeroFrom = -1, zeroTo = -1;
+  float speedFrom = 0, speedTo = 0;
+  std::vector<std::pair<double, float>> speeds;  // (time, speed) of every frame
   bool gearZeroThroughout = true;
   ride(m, 4, {2}, [&] {
+    speeds.emplace_back(world().time(), m.GetSpeed());
     // The shift starts in the step after the one that found the new gear.
-    if (zeroFrom < 0 && m.prevGear == 1) zeroFrom = world().time();
+    if (zeroFrom < 0 && m.prevGear == 1) {
+      zeroFrom = world().time();
+      speedFrom = m.GetSpeed();
+    }
     if (zeroFrom >= 0 && zeroTo < 0) {
-      if (m.changeGear)
+      if (m.changeGear) {
         zeroTo = world().time();
-      else
+        speedTo = m.GetSpeed();
+      } else {
         gearZeroThroughout = gearZeroThroughout && m.engineSettings.currentGear == 0;
+      }
     }
     return zeroTo >= 0;
   });
@@ -138,7 +149,14 @@ TEST_F(Gearbox, CrossingFiveMetresPerSecondShowsGearZeroForTheShiftPause) {
   EXPECT_NEAR(zeroTo - zeroFrom, 0.15, 0.04);
   untilStep([&] { setInput(m, {2}); });
   EXPECT_EQ(m.engineSettings.currentGear, 1) << "the gear shows again once the pause is over";
-  EXPECT_GE(m.GetSpeed(), 5) << "the drive force keeps pushing through the pause";
+  // Through the pause the drive force keeps pushing as it did in gear 0 just before it.
+  auto earlier = std::find_if(speeds.begin(), speeds.end(),
+                              [&](auto& s) { return s.first >= zeroFrom - 0.2; });
+  ASSERT_NE(earlier, speeds.end());
+  double before = (speedFrom - earlier->second) / (zeroFrom - earlier->first);
+  double during = (speedTo - speedFrom) / (zeroTo - zeroFrom);
+  EXPECT_GT(before, 1) << "m/s^2 in gear 0";
+  EXPECT_NEAR(during, before, 0.25 * before) << "m/s^2 through the pause";
 }
 
 TEST_F(Gearbox, TheTemplateGearStandsUntilTheFirstShiftHasEnded) {

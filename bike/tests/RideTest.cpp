@@ -40,7 +40,7 @@ TEST_F(Ride, FullThrottleFromRestReaches15WithinSixSecondsGoingStraight) {
   EXPECT_TRUE(onItsWheels(m));
 }
 
-TEST_F(Ride, FullSteeringAtTenMetresPerSecondTurnsAQuarterInFiveSeconds) {
+TEST_F(Ride, FullSteeringAtTenMetresPerSecondTurnsNearlyAFullCircleInFiveSeconds) {
   MotoController& m = spawn({80, 0.3f, -120});
   ASSERT_TRUE(speedUpTo(m, 10));
   float turned = 0, last = headingOf(m);
@@ -55,7 +55,9 @@ TEST_F(Ride, FullSteeringAtTenMetresPerSecondTurnsAQuarterInFiveSeconds) {
     last = h;
     wheelsDown = wheelsDown && onItsWheels(m);
   }
-  EXPECT_GE(turned, 90) << "full right steering turns right";
+  // What the default tuning gives: 331 degrees to the right. Without the tyres' sideways
+  // damping the front slides out (about 225) or the rear does (about 415).
+  EXPECT_NEAR(turned, 331, 30) << "full right steering turns right";
   EXPECT_TRUE(wheelsDown);
 }
 

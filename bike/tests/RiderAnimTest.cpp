@@ -1,5 +1,6 @@
-// The rider's animation controller: the foot blend by speed, hiding and bringing back the rider
-// around a crash on the owner's and a remote copy, and a rider missing its parts.
+// The rider's animation controller: the published speed, the foot blend by speed, hiding and
+// bringing back the rider around a crash on the owner's and a remote copy, and a rider missing
+// its parts.
 
 #include "testkit/game/GameKit.h"
 
@@ -54,6 +55,20 @@ TEST_F(RiderAnim, TheLeftFootGoesOnThePegAbove5MetresPerSecondOrOnAWheelie) {
   EXPECT_NEAR(remoteParts->anim->speed.value(), 3, 1e-4f);
   EXPECT_NEAR(remoteParts->anim->leftFoot->weight(), 0, 1e-3f);
   EXPECT_NEAR(mac().leftFoot->weight(), 1, 1e-3f);
+}
+
+TEST_F(RiderAnim, ThePublishedSpeedIsAlongTheBikesHeadingWhicheverWayItFaces) {
+  struct Case {
+    float heading;  // degrees of yaw; 0 faces world z
+    float speed;    // m/s along the heading, negative backwards
+  };
+  const Case cases[] = {{90, 6}, {135, 4}, {135, -3}, {200, 2.5f}};
+  for (const Case& c : cases) {
+    bike->transform().setRotation(Quat::euler(0, c.heading, 0));
+    pin->forwardSpeed = c.speed;
+    host->world->runFrames(2);
+    EXPECT_NEAR(mac().speed.value(), c.speed, 1e-3f) << "heading " << c.heading;
+  }
 }
 
 TEST_F(RiderAnim, ALongFrameKeepsTheFootWeightsWithinZeroAndOne) {

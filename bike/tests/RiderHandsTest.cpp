@@ -45,7 +45,8 @@ TEST_F(CounterSteer, OnAWheelieTheChestAndHeadTurnAgainstTheSteeringAndComeBackA
     Vec3 chest, head;  // Euler goals applied over the original rotations
   };
   const Case cases[] = {
-      {true, 0.09f, {0, 0, 0}, {0, 0, 0}},  // below the threshold
+      {true, 0.09f, {0, 0, 0}, {0, 0, 0}},               // below the threshold
+      {true, 0.1f, {0, -4.5f, 0.9f}, {0, -1.8f, 0.3f}},  // at the threshold exactly
       {true, -1, {0, 45, -9}, {0, 18, -3}},
       {false, -1, {0, 0, 0}, {0, 0, 0}},  // off the wheelie it returns
       {true, 0.5f, {0, -22.5f, 4.5f}, {0, -9, 1.5f}},
@@ -142,6 +143,19 @@ float settledRate(double frameDelta) {
 TEST(FrontWheel, SettlesFarBelowItsSpeedAtARateThatDependsOnTheFrameRate) {
   EXPECT_NEAR(settledRate(1.0 / 60), -4.0f, 0.15f);
   EXPECT_NEAR(settledRate(1.0 / 30), -7.7f, 0.15f);
+}
+
+TEST(FrontWheel, TurnsAboutItsOwnAxleUnderATurnedParent) {
+  World w;
+  GameObject& bike = w.createObject("Bike");
+  bike.transform().setRotation(Quat::euler(10, 90, 30));
+  GameObject& wheel = w.createObject("Wheel", &bike);
+  wheel.transform().setLocalRotation(Quat::euler(0, 40, 20));
+  wheel.addComponent<FrontWheel>();
+  Vec3 axle = wheel.transform().right(), up = wheel.transform().up();
+  w.runFor(2);
+  EXPECT_GT(dot(wheel.transform().right(), axle), 0.99999f) << "the axle keeps its direction";
+  EXPECT_GT(angle(wheel.transform().up(), up), 3) << "and the wheel turns about it";
 }
 
 TEST(FrontWheel, AFrameOfNoTimeLeavesItFinite) {

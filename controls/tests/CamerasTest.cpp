@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "bike/CrashState.h"
 #include "controls/MotoCamera.h"
 #include "controls/MotoPerfectMouseLook.h"
@@ -149,6 +151,37 @@ TEST_F(ChaseCam, LookPitchIsClampedToHalfTheRange) {
   input.pointerMove({640, 3000});
   world.runFrames(10);
   EXPECT_EQ(look->_mouseAbsolute.y, 90);
+}
+
+TEST(MouseLook, YawsAboutWorldUpAndPitchesAboutItsOwnRightOnATurnedObject) {
+  struct Case {
+    Vec3 parent;  // Euler angles of the parent
+    Vec3 rest;    // the look's own resting pitch and yaw (no roll)
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {20, 50, 0}}, {{0, 30, 25}, {-15, 120, 0}}, {{40, -60, 10}, {5, 200, 0}}};
+  for (const Case& c : cases) {
+    World world;
+    Input& input = world.systemOrAdd<Input>();
+    GameObject& holder = world.createObject("Holder");
+    holder.transform().setRotation(Quat::euler(c.parent));
+    GameObject& camera = world.createObject("Camera", &holder);
+    camera.transform().setLocalRotation(Quat::euler(c.rest));
+    auto& look = camera.addComponent<MotoPerfectMouseLook>();
+    world.frame();
+    input.pointerMove({640, 360});
+    world.frame();
+    input.pointerMove({700, 330});
+    world.runFrames(5);
+    Vec2 turned = look._mouseAbsolute;
+    ASSERT_GT(std::fabs(turned.x), 1);
+    ASSERT_GT(std::fabs(turned.y), 1);
+    // From rest: a yaw about world up and a pitch about the camera's own right.
+    Quat expected = Quat::angleAxis(turned.x, Vec3::up()) * Quat::euler(c.parent) *
+                    Quat::euler(c.rest) * Quat::angleAxis(-turned.y, Vec3::right());
+    EXPECT_TRUE(nearRot(camera.transform().rotation(), expected, 0.05f))
+        << "parent " << c.parent.x << ", " << c.parent.y << ", " << c.parent.z;
+  }
 }
 
 // ---- the second camera ----
