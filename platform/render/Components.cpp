@@ -48,6 +48,15 @@ void MeshRenderer::reflect(Reflector& r) {
   r.field("mesh", meshName_);
   r.field("materials", materialNames_);
   r.field("castShadows", castShadows);
+  r.field("bone", bone);
+}
+
+Mat4 MeshRenderer::modelMatrix() const {
+  const Transform& t = transform();
+  if (const Transform* b = bone.get())
+    return Mat4::trs(b->position(), b->rotation(), b->lossyScale()) *
+           Mat4::trs(t.localPosition(), t.localRotation(), t.localScale());
+  return Mat4::trs(t.position(), t.rotation(), t.lossyScale());
 }
 
 void MeshRenderer::onCreate() {

@@ -1,13 +1,17 @@
 #pragma once
 // Draws a mesh (a primitive by name or a static mesh from content/meshes/) with one material
-// per sub-mesh. Materials are shared assets until materials() is first read: from then on
-// this renderer draws its own copies, so changing them leaves other renderers alone.
+// per sub-mesh. With a `bone` it is drawn where that bone is, its own local pose read as the
+// offset from the bone: the body of a character can then hang under one object that hides it
+// without taking the skeleton with it. Materials are shared assets until materials() is first read:
+// from then on this renderer draws its own copies, so changing them leaves other renderers alone.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Mat4.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -35,6 +39,10 @@ class MeshRenderer : public Component {
   bool ownsMaterials() const { return own_; }
 
   bool castShadows = true;
+  Ref<Transform> bone;  // optional: the transform this mesh moves with
+
+  /// Where the mesh is drawn (the object's pose, or its local pose on the bone's).
+  Mat4 modelMatrix() const;
 
  private:
   std::string meshName_ = "box";

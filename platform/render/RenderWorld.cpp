@@ -210,10 +210,10 @@ void RenderWorld::prepare() {
         0};
     for (auto* r : renderers_) {
       if (!visible(*r) || !r->mesh() || r->materialCount() == 0) continue;
-      const Transform& t = r->transform();
-      Vec3 scale = t.lossyScale();
-      float grow = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-      Mat4 model = Mat4::trs(t.position(), t.rotation(), scale);
+      Mat4 model = r->modelMatrix();
+      Vec3 s = r->bone ? motorua::scale(r->transform().localScale(), r->bone->lossyScale())
+                       : r->transform().lossyScale();
+      float grow = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
       Vec3 centre = model.transformPoint(r->mesh()->boundsCenter);
       // Draw distance: whatever lies wholly beyond the far clip is left out.
       if (distance(centre, v.position) - r->mesh()->boundsRadius * grow > c->farClipPlane) continue;

@@ -184,6 +184,32 @@ TEST_F(RenderFixture, OnlyActiveEnabledRenderersWithinTheFarClipAreDrawn) {
   EXPECT_EQ(drawnBy(0), (std::vector<const MeshRenderer*>{&far, &edge}));
 }
 
+// A body hung under one hidable object while its meshes follow the bones of a skeleton
+// elsewhere: each mesh is drawn at its own local pose on its bone.
+TEST_F(RenderFixture, AMeshOnABoneIsDrawnAtItsLocalPoseOnTheBoneWhereverItsObjectIs) {
+  camera("Cam", 0);
+  GameObject& bone = w->createObject("Bone");
+  bone.transform().setPosition({1, 2, 3});
+  bone.transform().setRotation(Quat::euler(0, 90, 0));
+  auto& onBone = renderer("OnBone", {50, 50, 50});
+  onBone.transform().setLocalPosition({0, 0, 1});
+  onBone.bone = &bone.transform();
+  renderer("Plain", {4, 5, 6});
+  w->frame();
+  const auto& items = rw().lastFrame().items;
+  ASSERT_EQ(items.size(), 2u);
+  // One metre along the bone's forward, which the yaw turns to +x.
+  Vec3 drawn = items[0].model.transformPoint({0, 0, 0});
+  EXPECT_NEAR(drawn.x, 2, 1e-5f);
+  EXPECT_NEAR(drawn.y, 2, 1e-5f);
+  EXPECT_NEAR(drawn.z, 3, 1e-5f);
+  Vec3 unit = items[0].model.transformPoint({0, 0, 1}) - drawn;
+  EXPECT_NEAR(unit.x, 1, 1e-5f) << "the bone's rotation turns the mesh";
+  Vec3 own = items[1].model.transformPoint({0, 0, 0});
+  EXPECT_NEAR(own.x, 4, 1e-5f) << "without a bone a mesh is drawn where its object is";
+  EXPECT_NEAR(own.z, 6, 1e-5f);
+}
+
 TEST_F(RenderFixture, TheSunShadowsOnlyWhenItsModeAndTheQualityLevelAllowIt) {
   auto& go = w->createObject("Sun");
   go.transform().setEulerAngles({90, 0, 0});
