@@ -11,6 +11,7 @@
 #include "controls/MobileController23.h"
 #include "controls/MotoCamera.h"
 #include "controls/MotoPerfectMouseLook.h"
+#include "controls/MotoTPSCamSwitch.h"
 #include "controls/Movement.h"
 #include "controls/RotateInYAxis.h"
 #include "controls/TouchField.h"
@@ -34,6 +35,7 @@ void registerControlsTypes(TypeRegistry& types) {
   types.add<TrocarCamera>("TrocarCamera");
   types.method("TrocarCamera", "SwitchCamera", &TrocarCamera::SwitchCamera);
   types.add<CameraHolder>("CameraHolder");
+  types.add<MotoTPSCamSwitch>("MotoTPSCamSwitch");
 
   types.add<CameraSwitcher>("CameraSwitcher");
   types.method("CameraSwitcher", "SwitchCameras", &CameraSwitcher::SwitchCameras);

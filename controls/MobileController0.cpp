@@ -7,8 +7,20 @@ namespace motorua {
 
 namespace {
 
-Ref<MobileButtonHandler> taggedButton(World& world, const char* tag) {
-  GameObject* go = world.findWithTag(tag);
+GameObject* taggedIn(GameObject& go, const char* tag) {
+  if (go.isDestroyed()) return nullptr;
+  if (go.compareTag(tag)) return &go;
+  for (Transform* c : go.transform().children())
+    if (GameObject* f = taggedIn(c->gameObject(), tag)) return f;
+  return nullptr;
+}
+
+// The bike's own HUD first, hidden buttons included: with other players' bikes about, the
+// scene's first button of a tag may be on another copy. The scene is the fallback for HUDs
+// placed beside the bike.
+Ref<MobileButtonHandler> taggedButton(GameObject& bike, const char* tag) {
+  GameObject* go = taggedIn(bike, tag);
+  if (!go) go = bike.world().findWithTag(tag);
   if (!go) throw MissingReference(std::string("no active object tagged \"") + tag + "\"");
   MobileButtonHandler* b = go->getComponent<MobileButtonHandler>();
   if (!b) throw MissingReference(go->path() + " has no MobileButtonHandler");
@@ -31,11 +43,12 @@ void MobileController0::reflect(Reflector& r) {
 }
 
 void MobileController0::onCreate() {
-  backward = taggedButton(world(), "Backward");
-  left = taggedButton(world(), "Left");
-  right = taggedButton(world(), "Right");
+  backward = taggedButton(gameObject(), "Backward");
+  left = taggedButton(gameObject(), "Left");
+  right = taggedButton(gameObject(), "Right");
   motoController = gameObject().getComponent<MotoController>();
-  joystick = world().findObjectOfType<FloatingJoystick>();
+  joystick = gameObject().getComponentInChildren<FloatingJoystick>(true);
+  if (!joystick || joystick->isDestroyed()) joystick = world().findObjectOfType<FloatingJoystick>();
   applyStoredLayout();
 }
 

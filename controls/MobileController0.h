@@ -22,7 +22,7 @@ class MobileController0 : public Component {
   Ref<MobileButtonHandler> wheelie;    // button layout: asks for a wheelie
   Ref<MobileButtonHandler> wheelie1;   // adds to the throttle in the button layout
   Ref<MobileButtonHandler> stoppie;    // button layout: asks for a stoppie, adds to the throttle
-  Ref<FloatingJoystick> joystick;      // the scene's first floating joystick
+  Ref<FloatingJoystick> joystick;      // the bike HUD's floating joystick (else the scene's first)
   bool isJoystick = false;             // the layout shown: true joystick, false buttons
 
   /// Shows one layout and stores the choice under "jm".

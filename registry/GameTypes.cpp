@@ -27,6 +27,9 @@
 #ifdef MOTORUA_HAS_CONTROLS
 #include "controls/ControlsTypes.h"
 #endif
+#ifdef MOTORUA_HAS_RIDER
+#include "rider/RiderTypes.h"
+#endif
 
 namespace motorua {
 
@@ -57,6 +60,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_CONTROLS
   registerControlsTypes(types);
+#endif
+#ifdef MOTORUA_HAS_RIDER
+  registerRiderTypes(types);
 #endif
   (void)types;
 }

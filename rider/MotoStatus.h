@@ -1,0 +1,68 @@
+#pragma once
+// The crash state on the root of every player bike. The owner's copy tests for a crash every
+// frame (nose pitched too far, too large a change of speed between frames, too fast a turn)
+// and sets the replicated flag; every copy lays the bike down, throws a ragdoll of the rider
+// and points the owner's cameras at it on the crash edge, and undoes it all on the recovery
+// edge. The rider's respawn clears the flag.
+
+#include <optional>
+
+#include "bike/CrashState.h"
+#include "bike/MotoController.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Routine.h"
+#include "platform/math/Quat.h"
+#include "rider/WalkModeState.h"
+
+namespace motorua {
+
+class MotoStatus : public CrashState {
+ public:
+  // Tuning.
+  float AngleLimit = 87;       // degrees of nose pitch above which the owner crashes
+  float impactThreshold = 0;   // m/s of speed change between two frames above which it crashes
+  float angularThreshold = 0;  // degrees per second of turn rate above which it crashes
+  float safeTime = 0;          // seconds left in which nothing is tested; 5 after a recovery
+  TemplateRef ragdollPrefab;   // the rider's ragdoll, thrown on a crash
+  TemplateRef bagPrefab;       // a loose delivery bag with a rigid body
+  Ref<GameObject> inactiveColliders;  // optional: what the fallen bike lies on; off while riding
+  Ref<GameObject> Descanso;           // the kickstand model, shown while the rider walks
+
+  // Found at creation and start.
+  Ref<MotoController> motoController;
+  Ref<Rigidbody> rb;
+  Ref<WalkModeState> descerMoto;  // the scene's walk mode, if it has one
+
+  // Runtime state.
+  bool prevDislodged = false;  // the flag as the last edge check saw it
+  float wheelieAngle = 0;      // degrees the nose points above or below the horizon
+  float lastSpeed = 0;         // m/s on the previous tested frame
+  std::optional<Quat> lastV;   // the bike's rotation on the previous tested frame
+  float speedToGetoff = 0;     // m/s this frame, for the get-off prompt
+  Ref<GameObject> InstantiatedBag;
+
+  /// Sets the controller's enabled state 0.25 s later (never cancelled).
+  void MotocontrollerToggle(bool toggle);
+
+  void reflect(Reflector& r) override;
+  void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
+  void onDestroy() override;
+
+ private:
+  Routine toggleRoutine();
+  void crashEdge();
+  void recoveryEdge();
+  void detect(float dt);
+  bool riderOnFoot() const;
+  void setWheelColliders(bool on);
+  void retargetCameras(bool crashed);
+  /// Runs one step of an edge; a failing step is logged and the next still runs.
+  template <class F>
+  void step(const char* what, F&& f) {
+    world().guarded(what, this, f);
+  }
+};
+
+}  // namespace motorua
