@@ -81,8 +81,11 @@ void MotoStatus::detect(float dt) {
   float speed = rb->velocity().length();
   speedToGetoff = speed;
   Quat rotation = transform().rotation();
-  if (safeTime > 0) {
-    safeTime -= dt;
+  // A body held still from outside (photo mode freezes it, a parked bike is kinematic) loses
+  // its speed without an impact: the baselines follow it, as during safe time.
+  bool held = rb->isKinematic() || rb->constraints() == RigidbodyConstraints::FreezeAll;
+  if (safeTime > 0 || held) {
+    if (safeTime > 0) safeTime -= dt;
     lastSpeed = speed;
     lastV = rotation;
     return;

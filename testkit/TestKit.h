@@ -29,8 +29,8 @@
 //   SoloBike, BikeSession, HostAndClient  GoogleTest fixtures: a solo ride; a session of
 //                                         GameDevices (host, client, more through `session`)
 //                                         with spawnFor(player, at).
-//   RiderSession, RiderParts, SpeedPin    the rider's content (a crash-state stand-in on the
-//                                         "RiderMoto" template) and handles on a rider's parts.
+//   RiderSession, RiderParts, SpeedPin    the rider's content (the "RiderMoto" template) and
+//                                         handles on a rider's parts.
 //
 // A new subsystem's tests: link motorua_testkit_game, derive a fixture from SoloBike or
 // BikeSession (or make GameDevices directly), write content of their own with ContentDir, and

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bike/CrashState.h"
 #include "testkit/game/GameKit.h"
 
 namespace motorua::test {
@@ -88,6 +89,9 @@ TEST_F(Handling, WheelieSwingOfTheHandlebar) {
 
 TEST_F(Handling, LeanIsTheCurveValueScaledBySpeedUpToTenMetresPerSecond) {
   MotoController& m = spawn({0, 0.3f, -100});
+  // The lean below jumps from none to full in one step, a roll rate no control gives and the
+  // crash detection rightly takes for a tumble; it watches the rides, not this.
+  m.gameObject().getComponent<CrashState>()->setEnabled(false);
   // At rest the bike stands upright whatever the lean input.
   ride(m, 0.5, {0, 0, 1});
   EXPECT_NEAR(m.turnLeanAmount, 0, 0.5f) << "standing: barely any speed";

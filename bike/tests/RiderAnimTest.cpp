@@ -2,6 +2,11 @@
 // bringing back the rider around a crash on the owner's and a remote copy, and a rider missing
 // its parts.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "testkit/game/GameKit.h"
 
 namespace motorua::test {
@@ -141,7 +146,20 @@ TEST_F(RiderAnim, WhileDisabledTheFootWeightsHoldButCrashesStillHideAndShow) {
 }
 
 TEST(RiderParts, ARiderOnABikeWithoutItsCrashStateSaysSoOnceAndStaysIdle) {
-  GameDevice device;  // the game's content: its default bike has no crash state yet
+  // The default bike without its crash state.
+  ContentDir dir;
+  ContentDir::mirror(dir);
+  std::ifstream in(std::filesystem::path(MOTORUA_CONTENT_DIR) / "templates" / "Moto.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t type = text.find("\"type\": \"MotoStatus\"");
+  ASSERT_NE(type, std::string::npos);
+  size_t from = text.rfind('{', type), to = text.find('}', type) + 1;
+  text.erase(from, to - from + (text[to] == ',' ? 1 : 0));
+  std::filesystem::remove(dir.root / "templates" / "Moto.json");
+  dir.write("templates/Moto.json", text);
+  DeviceSetup setup = gameSetup();
+  setup.contentRoot = dir.path();
+  GameDevice device(setup);
   device.host();
   RiderParts parts(spawnBike(device, 0).gameObject());
   device.world->runFrames(30);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bike/CrashState.h"
 #include "testkit/game/GameKit.h"
 
 namespace motorua::test {
@@ -35,6 +36,9 @@ TEST_F(RiderOnTrack, AtRestTheHandsHoldTheGripsAndTheFeetStandOnThePegsOrTheGrou
 
 TEST_F(RiderOnTrack, TheRiderLeansIntoTurnsAndBackOnWheelies) {
   MotoController& m = spawn({0, 0.3f, -60});
+  // The lean below jumps from none to full in one step, a roll rate no control gives and the
+  // crash detection rightly takes for a tumble; it watches the rides, not this.
+  m.gameObject().getComponent<CrashState>()->setEnabled(false);
   ASSERT_TRUE(speedUpTo(m, 10));
   // Forward tilt (degrees) of the chest in the bike's heading frame.
   auto forwardTilt = [&] {

@@ -1,12 +1,36 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace motorua {
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {
+  loadLayerCollisions(world);
+}
+
+// Which layers pass through each other is project data, like the materials:
+// content/physics/layers.json, {"ignore": [[2, 8]]}. A missing file leaves every pair colliding.
+void PhysicsWorld::loadLayerCollisions(World& world) {
+  std::string path = world.options().contentRoot + "/physics/layers.json";
+  std::ifstream in(path);
+  if (!in) return;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json* pairs = j.is_object() && j.contains("ignore") ? &j["ignore"] : nullptr;
+  if (!pairs || !pairs->is_array())
+    return world.log().warning(path + ": expected {\"ignore\": [[layer, layer], ...]}");
+  for (const auto& p : *pairs) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer()) {
+      world.log().warning(path + ": an ignored pair is two layer numbers, not " + p.dump());
+      continue;
+    }
+    ignoreLayerCollision(p[0].get<int>(), p[1].get<int>());
+  }
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 Vec3 PhysicsWorld::gravity() const {

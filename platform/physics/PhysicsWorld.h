@@ -47,7 +47,8 @@ class PhysicsWorld : public WorldSystem {
   /// The pair stops (or resumes) colliding; kept while either is disabled and re-enabled.
   void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
   bool isCollisionIgnored(const Collider& a, const Collider& b) const;
-  /// Colliders on the two layers stop colliding (takes effect for new contacts).
+  /// Colliders on the two layers stop colliding (takes effect for new contacts). The pairs in
+  /// content/physics/layers.json start ignored.
   void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool getIgnoreLayerCollision(int layerA, int layerB) const;
 
@@ -66,6 +67,7 @@ class PhysicsWorld : public WorldSystem {
   detail::PhysicsImpl& impl() { return *impl_; }
 
  private:
+  void loadLayerCollisions(World& world);
   std::unique_ptr<detail::PhysicsImpl> impl_;
 };
 

@@ -18,18 +18,13 @@ DeviceSetup gameSetup(std::string scene, bool standIns) {
 
 void writeRiderContent(const ContentDir& dir) {
   ContentDir::mirror(dir);
-  dir.write("templates/RiderMoto.json",
-            R"({"template": "Moto", "components": [{"type": "MotoStatus"}]})");
+  dir.write("templates/RiderMoto.json", R"({"template": "Moto"})");
 }
 
 DeviceSetup riderSetup(const ContentDir& dir, double frameDelta) {
   DeviceSetup s = gameSetup();
   s.contentRoot = dir.path();
   s.frameDelta = frameDelta;
-  s.types = [](TypeRegistry& types) {
-    registerGameTypes(types);
-    types.add<TestCrashState>("MotoStatus");
-  };
   return s;
 }
 

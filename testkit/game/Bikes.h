@@ -35,17 +35,14 @@ class RecordingChat : public ChatPanel {
 /// The chase camera as the bike sees it: the bike sets its target, nothing moves it.
 class TestChaseCamera : public ChaseCamera {};
 
-/// The crash state as the rider reads it, without the crash detection behind it.
-class TestCrashState : public CrashState {};
-
 /// A device on `scene` knowing every game type. With `standIns`, a recording chat panel and a
 /// test chase camera stand where the driving controls put theirs in the game.
 DeviceSetup gameSetup(std::string scene = "TestTrack", bool standIns = true);
 
-/// The game's content mirrored into `dir`, plus "templates/RiderMoto.json": the default bike with
-/// a crash-state stand-in ("MotoStatus") on its root, for the rider's tests.
+/// The game's content mirrored into `dir`, plus "templates/RiderMoto.json": the default bike, for
+/// the rider's tests.
 void writeRiderContent(const ContentDir& dir);
-/// gameSetup() on `dir` written by writeRiderContent, with the stand-in's type registered.
+/// gameSetup() on `dir` written by writeRiderContent.
 DeviceSetup riderSetup(const ContentDir& dir, double frameDelta = 1.0 / 60);
 
 /// One device in the game: a Device with the stand-ins found and the bike's helpers.

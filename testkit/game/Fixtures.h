@@ -78,7 +78,7 @@ class HostAndClient : public BikeSession {
   void SetUp() override { startHostAndClient(); }
 };
 
-/// A host and a client on the rider's content (the default bike with a crash-state stand-in),
+/// A host and a client on the rider's content (the default bike with its crash state),
 /// each with a copy of the host's rider bike once `spawn` has run.
 class RiderSession : public BikeSession {
  protected:

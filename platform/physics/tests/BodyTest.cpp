@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <filesystem>
+
+#include "platform/core/tests/TestWorld.h"
 #include "platform/physics/tests/PhysicsFixture.h"
 
 namespace motorua::test {
@@ -332,4 +335,43 @@ TEST_F(PhysicsTest, BodiesComeToRestAndSleep) {
 }
 
 }  // namespace
+}  // namespace motorua::test
+
+namespace motorua::test {
+
+// The layers that pass through each other come from content, like the materials.
+TEST(PhysicsLayers, PairsListedInContentPassThroughEachOtherAndBadEntriesAreWarnedAbout) {
+  ContentDir dir;
+  std::filesystem::create_directories(dir.root / "physics");
+  dir.write("physics/layers.json", R"({"ignore": [[3, 8], [3], "x"]})");
+  WorldOptions o;
+  o.contentRoot = dir.path();
+  o.frameDelta = 0.02;
+  World world(o);
+  PhysicsWorld& physics = PhysicsWorld::of(world);
+  EXPECT_TRUE(physics.getIgnoreLayerCollision(3, 8));
+  EXPECT_TRUE(physics.getIgnoreLayerCollision(8, 3));
+  EXPECT_FALSE(physics.getIgnoreLayerCollision(0, 8));
+  int warnings = 0;
+  for (auto& e : world.log().entries()) warnings += e.level == LogLevel::Warning;
+  EXPECT_EQ(warnings, 2) << "one per bad pair";
+
+  GameObject& floor = world.createObject("floor");
+  floor.setLayer(3);
+  floor.transform().setPosition({0, -0.5f, 0});
+  floor.addComponent<BoxCollider>().setSize({20, 1, 20});
+  auto drop = [&](int layer, float x) -> Rigidbody& {
+    GameObject& go = world.createObject("box");
+    go.setLayer(layer);
+    go.transform().setPosition({x, 1, 0});
+    go.addComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+    return go.addComponent<Rigidbody>();
+  };
+  Rigidbody& through = drop(8, -2);
+  Rigidbody& lands = drop(0, 2);
+  for (int i = 0; i < 100; ++i) world.frame();
+  EXPECT_LT(through.position().y, -5) << "layer 8 falls through the floor's layer";
+  EXPECT_NEAR(lands.position().y, 0.25f, 0.05f);
+}
+
 }  // namespace motorua::test
