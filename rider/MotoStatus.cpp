@@ -200,7 +200,7 @@ void MotoStatus::recoveryEdge() {
   });
   // 2. Riding, the bike turns about its usual centre again.
   step("MotoStatus.centerOfMass",
-       [&] { motoController->rb->setCenterOfMass(motoController->centerOfMassOffset); });
+       [&] { motoController->rb->setCenterOfMass(motoController->body.centerOfMassOffset); });
   // 3. and 4. The ragdoll goes; five seconds pass before anything is tested.
   if (instantiatedRagdoll) world().destroy(*instantiatedRagdoll);
   instantiatedRagdoll.reset();

@@ -15,12 +15,11 @@ class WallCrash : public CrashSession {
  protected:
   std::unique_ptr<BikeParts> owner, remote;
   void SetUp() override {
-    startHost();
-    startClient();
-    GameObject& bike = spawn("PlayerMoto", {0, 0.3f, 125});
-    ASSERT_TRUE(pumpUntil([&] { return copyOn(*client, bike) != nullptr; }));
+    startHostAndClient();
+    GameObject& bike = spawnFor(0, {0, 0.3f, 125}, "PlayerMoto").gameObject();
+    ASSERT_TRUE(pumpUntil([&] { return client->copyOf(bike) != nullptr; }));
     owner = std::make_unique<BikeParts>(bike);
-    remote = std::make_unique<BikeParts>(*copyOn(*client, bike));
+    remote = std::make_unique<BikeParts>(*client->copyOf(bike));
     pump(30);
   }
   static std::vector<MotoRagdollJointConfig*> followers(GameObject& ragdoll) {
@@ -34,7 +33,7 @@ class WallCrash : public CrashSession {
     return true;
   }
   /// Runs `device` alone until the ragdoll of `b` has had its first frame.
-  static void frameUntilPosed(CrashDevice& device, const BikeParts& b) {
+  static void frameUntilPosed(GameDevice& device, const BikeParts& b) {
     for (int i = 0; i < 30 && !posed(b); ++i) device.world->frame();
     ASSERT_TRUE(posed(b));
   }
@@ -60,9 +59,9 @@ class WallCrash : public CrashSession {
 
 TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespawnBringsItBack) {
   std::string forward = owner->root->name() + "/DrivingControls/Forward";
-  ASSERT_TRUE(host->ui().press(forward).ok());
+  ASSERT_TRUE(ui(*host).press(forward).ok());
   ASSERT_TRUE(pumpUntil([&] { return owner->moto->GetSpeed() >= 10; }, 600));
-  ASSERT_TRUE(host->ui().release(forward).ok());
+  ASSERT_TRUE(ui(*host).release(forward).ok());
   // From the hit (the speed falling below 80 % of the approach) to the flag on each copy.
   float approach = owner->moto->GetSpeed();
   double hit = -1, ownerCrash = -1, remoteCrash = -1;
@@ -100,7 +99,7 @@ TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespaw
   EXPECT_FALSE(owner->moto->enabled());
   EXPECT_TRUE(owner->root->findChild("FallenColliders")->activeSelf());
   EXPECT_FALSE(owner->moto->motoGeometry.fPhysicsWheel->getComponent<SphereCollider>()->enabled());
-  EXPECT_EQ(host->chase->target.get(), &owner->status->instantiatedRagdoll->child(0).transform());
+  EXPECT_EQ(chaseOf(*host).target.get(), &owner->status->instantiatedRagdoll->child(0).transform());
   EXPECT_TRUE(owner->status->instantiatedRagdoll->findChild("RagdollCamera")->activeSelf());
 
   // The respawn button clears the crash on every copy and the ragdolls go.
@@ -111,13 +110,13 @@ TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespaw
   respawn.RespawnPlayer();
   ASSERT_TRUE(pumpUntil([&] { return !remote->status->dislodged.value(); }, 120));
   pump(30);
-  for (CrashDevice* d : {host.get(), client.get()})
+  for (GameDevice* d : {host, client})
     EXPECT_TRUE(d->world->findObjectsOfType<MotoRagdollJointImitation>(true).empty());
   EXPECT_TRUE(owner->moto->enabled());
   EXPECT_TRUE(remote->moto->enabled());
   EXPECT_TRUE(owner->rider->characterGeometry->activeSelf());
   EXPECT_TRUE(remote->rider->characterGeometry->activeSelf());
-  EXPECT_EQ(host->chase->target.get(), &owner->root->transform());
+  EXPECT_EQ(chaseOf(*host).target.get(), &owner->root->transform());
 
   // Five seconds of safe time: even a jump of speed every frame is no crash, then it is.
   Rigidbody& rb = *owner->moto->rb;

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "platform/core/tests/TestWorld.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/physics/Physics.h"
 #include "rider/MotoStatus.h"
 #include "rider/RiderTypes.h"
+#include "testkit/TestKit.h"
 
 namespace motorua::test {
 namespace {
@@ -35,7 +35,8 @@ TEST_P(Detection, LimitsAreStrictAndOnlyTheTurnRateDependsOnTheFrameTime) {
   const Case& c = GetParam();
   ContentDir dir;
   dir.write("templates/Probe.json", kProbe);
-  WorldOptions o = optionsFor(dir);
+  WorldOptions o;
+  o.contentRoot = dir.path();
   o.frameDelta = c.frameDelta;
   World world(o);
   registerPhysicsTypes(world.types());
