@@ -44,7 +44,7 @@ struct BikeParts {
 /// A host and a client on the crash set-up.
 class CrashSession : public BikeSession {
  protected:
-  CrashSession() { setup = crashSetup(); }
+  CrashSession() { session.setup = crashSetup(); }
   Ui& ui(GameDevice& d) { return d.world->systemOrAdd<Ui>(); }
 };
 
