@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bike/CrashState.h"
 #include "testkit/game/GameKit.h"
 
 namespace motorua::test {
@@ -20,6 +21,9 @@ TEST_F(Drive, TheRearWheelIsDrivenInAnyGearButNeitherInGearZeroNorDuringTheShift
   float x = -30;
   for (const Case& c : cases) {
     MotoController& m = spawn({x += 15, 40, -100});
+    // Set going at once, the bike would count the jump of speed as an impact and throw its
+    // rider; this watches the drive, not the crash detection.
+    m.gameObject().getComponent<CrashState>()->setEnabled(false);
     for (auto* rb : m.gameObject().getComponentsInChildren<Rigidbody>(true)) {
       rb->setUseGravity(false);
       rb->setVelocity(m.transform().forward() * c.speed);
