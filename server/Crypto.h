@@ -1,11 +1,13 @@
 #pragma once
 // Small cryptographic helpers over OpenSSL: random bytes, HMAC-SHA256, constant-time
-// comparison and unpadded base64url.
+// comparison, hex; and the platform's base64url.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/Base64Url.h"
 
 namespace motorua::server {
 
@@ -18,8 +20,7 @@ std::string hexEncode(std::string_view bytes);
 std::optional<std::string> hexDecode(std::string_view text);
 std::string hmacSha256(std::string_view key, std::string_view data);
 bool constantTimeEqual(std::string_view a, std::string_view b);
-std::string base64UrlEncode(std::string_view bytes);
-/// Unpadded base64url only; anything else (padding, other alphabets, stray bits) is refused.
-std::optional<std::string> base64UrlDecode(std::string_view text);
+using motorua::base64UrlDecode;
+using motorua::base64UrlEncode;
 
 }  // namespace motorua::server

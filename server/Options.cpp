@@ -73,13 +73,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       (flag == "--room-hide-after" ? o.roomHideAfter : o.roomDeleteAfter) = s;
-    } else if (flag == "--sign-ins-per-minute") {
+    } else if (flag == "--sign-ins-per-minute" || flag == "--access-token-seconds") {
       double n = 0;
-      if (!parseNumber(v, n, 1, 100000) || n != static_cast<int>(n)) {
-        error = flag + ": expected a whole number between 1 and 100000";
+      if (!parseNumber(v, n, 1, 1e7) || n != static_cast<int>(n)) {
+        error = flag + ": expected a whole number between 1 and 10000000";
         return std::nullopt;
       }
-      o.signInsPerMinute = static_cast<int>(n);
+      (flag == "--sign-ins-per-minute" ? o.signInsPerMinute : o.accessTokenSeconds) =
+          static_cast<int>(n);
     } else {
       error = "unknown flag " + flag;
       return std::nullopt;
@@ -100,6 +101,7 @@ std::string usage() {
   return "usage: motorua-services [--http HOST:PORT] [--relay HOST:PORT] [--cert FILE --key FILE]\n"
          "                        [--secret-file FILE] [--room-hide-after S]\n"
          "                        [--room-delete-after S] [--sign-ins-per-minute N]\n"
+         "                        [--access-token-seconds N]\n"
          "Port 0 binds a free port; the first output line gives the bound addresses.\n";
 }
 

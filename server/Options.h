@@ -24,9 +24,10 @@ struct Options {
   Endpoint relay{"127.0.0.1", 7781};
   std::string certFile, keyFile;  // both or neither: HTTPS
   std::string secretFile = "motorua-services.secret";
-  double roomHideAfter = 30;     // seconds without a heartbeat before a room leaves queries
-  double roomDeleteAfter = 300;  // seconds without a heartbeat before a room is deleted
-  int signInsPerMinute = 120;    // per client address
+  double roomHideAfter = 30;           // seconds without a heartbeat before a room leaves queries
+  double roomDeleteAfter = 300;        // seconds without a heartbeat before a room is deleted
+  int signInsPerMinute = 120;          // per client address
+  int accessTokenSeconds = 24 * 3600;  // longer than any session; renewed with the credential
   bool help = false;
 };
 

@@ -62,7 +62,7 @@ int runProgram(const Options& o) {
   api.route(Method::Get, "/", Access::Open, [](const ApiRequest&) {
     return ApiReply{200, {{"service", "motorua-services"}}};
   });
-  PlayerTokens tokens(secret.value());
+  PlayerTokens tokens(secret.value(), o.accessTokenSeconds);
   SignIn signIn(tokens, o.signInsPerMinute);
   signIn.registerRoutes(api);
   MemoryRoomStore rooms;

@@ -47,7 +47,7 @@ void SignIn::registerRoutes(Api& api) {
     return ApiReply{200,
                     {{"playerId", playerId},
                      {"accessToken", tokens_.issueAccess(playerId, unixNow())},
-                     {"expiresIn", PlayerTokens::kAccessSeconds},
+                     {"expiresIn", tokens_.accessSeconds()},
                      {"credential", tokens_.issueCredential(playerId)}}};
   });
 }

@@ -27,11 +27,11 @@ std::optional<Json> TokenSigner::verify(std::string_view token) const {
   return payload;
 }
 
-PlayerTokens::PlayerTokens(std::string_view secret)
-    : access_(secret, "access"), credential_(secret, "credential") {}
+PlayerTokens::PlayerTokens(std::string_view secret, std::int64_t accessSeconds)
+    : access_(secret, "access"), credential_(secret, "credential"), accessSeconds_(accessSeconds) {}
 
 std::string PlayerTokens::issueAccess(const std::string& playerId, std::int64_t now) const {
-  return access_.sign({{"p", playerId}, {"e", now + kAccessSeconds}});
+  return access_.sign({{"p", playerId}, {"e", now + accessSeconds_}});
 }
 
 std::string PlayerTokens::issueCredential(const std::string& playerId) const {

@@ -33,10 +33,10 @@ struct AccessClaims {
 /// Access tokens and credentials; a token is checked against the clock at each call.
 class PlayerTokens {
  public:
-  static constexpr std::int64_t kAccessSeconds = 24 * 3600;
   static constexpr std::size_t kMaxTokenBytes = 1024;
 
-  explicit PlayerTokens(std::string_view secret);
+  explicit PlayerTokens(std::string_view secret, std::int64_t accessSeconds = 24 * 3600);
+  std::int64_t accessSeconds() const { return accessSeconds_; }
   std::string issueAccess(const std::string& playerId, std::int64_t now) const;
   std::string issueCredential(const std::string& playerId) const;
   /// The player id of a valid, unexpired access token; throws ApiError 401 otherwise.
@@ -46,6 +46,7 @@ class PlayerTokens {
 
  private:
   TokenSigner access_, credential_;
+  std::int64_t accessSeconds_;
 };
 
 std::int64_t unixNow();

@@ -174,7 +174,9 @@ std::size_t Lobby::sweep() {
 }
 
 void Lobby::registerRoutes(Api& api) {
-  const std::string room = "/v1/lobby/rooms/([^/]*)";
+  // A room id may hold anything, slashes included (paths arrive decoded): it is checked by
+  // the call, so a malformed id gets the call's own not-found answer.
+  const std::string room = "/v1/lobby/rooms/(.*)";
   api.route(Method::Post, "/v1/lobby/rooms", Access::SignedIn, [this](const ApiRequest& req) {
     return ApiReply{200, create(req.playerId, decodeCreateRoom(req.body))};
   });

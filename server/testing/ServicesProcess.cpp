@@ -7,11 +7,31 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 
 extern "C" char** environ;
 
 namespace motorua::testing {
+
+ScratchDir::ScratchDir(const std::string& name)
+    : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+bool makeTestCertificate(const std::filesystem::path& dir) {
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() + "' 2>/dev/null";
+  return std::system(make.c_str()) == 0;
+}
 
 ServicesProcess::ServicesProcess(const std::string& binary, const std::string& dir,
                                  std::vector<std::string> extraArgs)

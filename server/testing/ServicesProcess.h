@@ -6,12 +6,27 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace motorua::testing {
+
+/// An empty folder under the system's temporary one, named after `name` and this process,
+/// removed with the object.
+struct ScratchDir {
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::filesystem::path path;
+};
+
+/// A self-signed certificate for 127.0.0.1 and its key, made now with the openssl command in
+/// `dir` (cert.pem, key.pem); false when that failed.
+bool makeTestCertificate(const std::filesystem::path& dir);
 
 class ServicesProcess {
  public:

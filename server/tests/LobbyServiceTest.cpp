@@ -22,14 +22,10 @@ using nlohmann::json;
 
 class LobbyService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("motorua-lobby-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  motorua::testing::ScratchDir scratch{
+      "motorua-lobby-" +
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  const fs::path& dir = scratch.path;
 
   std::unique_ptr<ServicesProcess> start(std::vector<std::string> args = {}) {
     auto s = std::make_unique<ServicesProcess>(MOTORUA_SERVICES_BINARY, dir.string(), args);
@@ -51,7 +47,6 @@ class LobbyService : public ::testing::Test {
     if (!token.empty()) q["continuationToken"] = token;
     return q;
   }
-  fs::path dir;
 };
 
 TEST_F(LobbyService, RefusesCallsWithoutAValidTokenOfTheirOwn) {
@@ -65,8 +60,7 @@ TEST_F(LobbyService, RefusesCallsWithoutAValidTokenOfTheirOwn) {
   std::string hex;
   secretFile >> hex;
   PlayerTokens sameSecret(*hexDecode(hex)), otherSecret(std::string(32, 'x'));
-  std::string expired =
-      sameSecret.issueAccess(host.id, unixNow() - PlayerTokens::kAccessSeconds - 1);
+  std::string expired = sameSecret.issueAccess(host.id, unixNow() - 24 * 3600 - 1);
   std::string forged = otherSecret.issueAccess(host.id, unixNow());
   std::string tampered = host.token;
   tampered[3] = tampered[3] == 'A' ? 'B' : 'A';

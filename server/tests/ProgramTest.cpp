@@ -21,15 +21,10 @@ using nlohmann::json;
 
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("motorua-services-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  motorua::testing::ScratchDir scratch{
+      "motorua-services-" +
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  const fs::path& dir = scratch.path;
 };
 
 TEST_F(Program, FirstLineGivesBoundPortsAndSigtermStopsIt) {
@@ -114,11 +109,7 @@ TEST_F(Program, RefusesBadFlagsAndUnbindableAddresses) {
 
 TEST_F(Program, AnswersTheRootOverHttpsWithACertificateMadeHere) {
   std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-  std::string make =
-      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-      key + " -out " + cert + " 2>/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(motorua::testing::makeTestCertificate(dir));
   ServicesProcess server(MOTORUA_SERVICES_BINARY, dir.string(), {"--cert", cert, "--key", key});
   ASSERT_TRUE(server.started()) << server.firstLine();
   EXPECT_EQ(server.scheme(), "https");

@@ -48,9 +48,9 @@ TEST(PlayerTokens, AccessTokensExpireAndCredentialsKeepThePlayer) {
   const std::int64_t now = 1'700'000'000;
   std::string t = tokens.issueAccess("p1", now);
   EXPECT_EQ(tokens.checkAccess(t, now), "p1");
-  EXPECT_EQ(tokens.checkAccess(t, now + PlayerTokens::kAccessSeconds - 1), "p1");
+  EXPECT_EQ(tokens.checkAccess(t, now + 24 * 3600 - 1), "p1");
   try {
-    tokens.checkAccess(t, now + PlayerTokens::kAccessSeconds);
+    tokens.checkAccess(t, now + 24 * 3600);
     ADD_FAILURE() << "expired token accepted";
   } catch (const ApiError& e) {
     EXPECT_EQ(e.status(), 401);
