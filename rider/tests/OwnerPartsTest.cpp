@@ -5,6 +5,7 @@
 #include "controls/MobileButtonHandler.h"
 #include "controls/MobileController0.h"
 #include "platform/ui/Canvas.h"
+#include "rider/ColetavelMotoComBotao.h"
 #include "rider/FaiscaSystem.h"
 #include "rider/tests/CrashKit.h"
 
@@ -73,6 +74,25 @@ TEST_F(OwnerParts, WithTwoBikesOnOneDeviceTheOwnBikesControlsBindToItsOwnHudAndN
   EXPECT_EQ(clientBike->getComponent<MotoController>()->rawCustomAccelerationAxis.value(), 2);
   for (GameDevice* d : {host, client})
     for (auto& e : d->world->log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+}
+
+// A helmet reacts to the bike this device rides only: another player's copy in its zone
+// offers nothing here.
+TEST_F(OwnerParts, OnlyTheLocalBikeInAHelmetsZoneCanCollectIt) {
+  auto helmetAt = [](GameDevice& d, Vec3 at) -> ColetavelMotoComBotao& {
+    GameObject& h = d.world->createObject("Helmet");
+    h.transform().setPosition(at);
+    auto& zone = h.addComponent<BoxCollider>();
+    zone.setSize({3, 3, 3});
+    zone.setTrigger(true);
+    return h.addComponent<ColetavelMotoComBotao>();
+  };
+  Vec3 at = hostBike->transform().position();
+  ColetavelMotoComBotao& here = helmetAt(*host, at);
+  ColetavelMotoComBotao& there = helmetAt(*client, at);
+  pump(10);
+  EXPECT_TRUE(here.podeColetar) << "the host's own bike";
+  EXPECT_FALSE(there.podeColetar) << "the host's bike as the client shows it";
 }
 
 }  // namespace
