@@ -263,14 +263,7 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(slurp(report));
   EXPECT_EQ(r["events"], 2);
-  // The rider waits for the crash state, which the bike does not carry yet; nothing else
-  // may complain.
-  for (auto& line : r["log"]) {
-    std::string text = line["text"];
-    if (text.find("missing crash state") == std::string::npos) {
-      EXPECT_NE(line["level"], "error") << text;
-    }
-  }
+  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
   // Samples every 30 frames at 60 frames a second: sample i is at (i + 1) / 2 s.
   auto samples = [&](int i) -> json& { return r["watches"][i]["samples"]; };
   ASSERT_EQ(samples(0).size(), 12u);
@@ -284,6 +277,46 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
   EXPECT_GE(samples(1).back()["value"].get<int>(), 2);
   EXPECT_EQ(samples(3).back()["value"], false);
   EXPECT_EQ(samples(4).back()["value"], false);
+}
+#endif
+
+
+#ifdef MOTORUA_HAS_RIDER
+TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
+  std::string input = file("wall.json", R"({"events": [
+    {"time": 1.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
+    {"time": 7.0, "type": "release", "path": "Moto/DrivingControls/Forward"},
+    {"time": 14.0, "type": "click", "path": "RespawnHud/RespawnButton"}]})");
+  std::string report = (dir / "wall.json").string();
+  Outcome o = run({"--headless", "--scene", "TestRide", "--frames", "960", "--every", "6",
+                   "--input", input, "--report", report, "--watch", "tag=Moto", "--watch",
+                   "tag=Moto#MotoStatus.dislodged", "--watch", "path=MotoRagdoll"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(slurp(report));
+  EXPECT_EQ(r["events"], 3);
+  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  auto& bike = r["watches"][0]["samples"];
+  auto& crashed = r["watches"][1]["samples"];
+  auto& ragdoll = r["watches"][2]["samples"];
+  ASSERT_EQ(crashed.size(), 160u);
+  // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
+  int crash = -1, back = -1;
+  for (int i = 0; i < 160; ++i) {
+    bool on = crashed[i]["value"] == true;
+    if (on && crash < 0) crash = i;
+    if (!on && crash >= 0 && back < 0) back = i;
+  }
+  ASSERT_GE(crash, 0) << "no crash";
+  EXPECT_GT(bike[crash]["value"]["position"][2].get<float>(), 140) << "at the wall";
+  auto v = bike[crash - 2]["value"]["velocity"];
+  EXPECT_GT(std::hypot(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()), 10)
+      << "the bike ran into it";
+  EXPECT_FALSE(ragdoll[crash - 1].contains("value")) << "no ragdoll before the crash";
+  EXPECT_TRUE(ragdoll[crash + 2].contains("value")) << ragdoll[crash + 2].dump();
+  ASSERT_GE(back, 0) << "never respawned";
+  EXPECT_GE(back, 139) << "the button at 14 s brings the rider back";
+  EXPECT_LE(back, 141);
+  EXPECT_FALSE(ragdoll[back + 1].contains("value")) << "the ragdoll goes with the recovery";
 }
 #endif
 
