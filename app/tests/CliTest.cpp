@@ -280,7 +280,6 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
 }
 #endif
 
-
 #ifdef MOTORUA_HAS_RIDER
 TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
   std::string input = file("wall.json", R"({"events": [
