@@ -76,6 +76,16 @@ TEST_F(OwnerParts, WithTwoBikesOnOneDeviceTheOwnBikesControlsBindToItsOwnHudAndN
     for (auto& e : d->world->log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
 }
 
+// Only the owner throws its rider: another device's write of the flag is refused there and never
+// reaches the bike.
+TEST_F(OwnerParts, AnotherDeviceCannotThrowTheRiderOffABikeItDoesNotOwn) {
+  auto* copy = hostBikeOnClient->getComponent<MotoStatus>();
+  EXPECT_FALSE(copy->dislodged.set(true).ok());
+  pump(30);
+  EXPECT_FALSE(hostBike->getComponent<MotoStatus>()->dislodged.value());
+  EXPECT_FALSE(copy->dislodged.value());
+}
+
 // A helmet reacts to the bike this device rides only: another player's copy in its zone
 // offers nothing here.
 TEST_F(OwnerParts, OnlyTheLocalBikeInAHelmetsZoneCanCollectIt) {
