@@ -157,5 +157,27 @@ TEST_F(WallCrash, ACrashInAWheelieLockLetsTheBikeFall) {
   EXPECT_NEAR(com.y, 0.4f, 1e-4f) << "the hull's centre";
 }
 
+// What a crash made goes with the bike, and never outlives a scene.
+TEST_F(WallCrash, TheRagdollGoesWithItsBikeAndWithTheScene) {
+  ASSERT_TRUE(owner->status->dislodged.set(true).ok());
+  ASSERT_TRUE(pumpUntil([&] { return remote->status->instantiatedRagdoll.get() != nullptr; }));
+  pump(2);
+  ASSERT_EQ(host->all<MotoRagdollJointImitation>().size(), 1u);
+  // The bike leaving takes its ragdoll along on the other device.
+  ASSERT_EQ(client->all<MotoRagdollJointImitation>().size(), 1u);
+  client->world->destroy(*remote->root);
+  pump(2);
+  EXPECT_TRUE(client->all<MotoRagdollJointImitation>().empty());
+  // A scene load keeps the networked bike but not the ragdoll, and the recovery after it
+  // finds nothing amiss.
+  host->world->loadScene("TestTrack");
+  pump(2);
+  EXPECT_TRUE(host->all<MotoRagdollJointImitation>().empty());
+  EXPECT_FALSE(owner->status->instantiatedRagdoll);
+  owner->rider->Respawn();
+  pump(5);
+  EXPECT_TRUE(owner->moto->enabled());
+}
+
 }  // namespace
 }  // namespace motorua::test
