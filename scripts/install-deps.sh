@@ -9,7 +9,7 @@ packages=(
   libenet-dev
   libsdl2-dev libgl1-mesa-dev libimgui-dev libopenal-dev
   nlohmann-json3-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang

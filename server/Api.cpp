@@ -4,10 +4,6 @@
 
 namespace motorua::server {
 
-ApiError badRequest(const std::string& message) {
-  return ApiError(400, "bad_request", message);
-}
-
 std::string_view bearerToken(std::string_view header) {
   constexpr std::string_view kScheme = "Bearer ";
   if (!header.starts_with(kScheme)) return {};

@@ -35,7 +35,9 @@ class ApiError : public std::runtime_error {
 };
 
 /// 400 "bad_request": a body or argument outside what the call accepts.
-ApiError badRequest(const std::string& message);
+inline ApiError badRequest(const std::string& message) {
+  return ApiError(400, "bad_request", message);
+}
 
 struct ApiRequest {
   std::string playerId;             // the caller, taken from the access token

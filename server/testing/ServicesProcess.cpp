@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 
 extern "C" char** environ;
 
@@ -63,14 +62,26 @@ ServicesProcess::ServicesProcess(const std::string& binary, const std::string& d
   changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !lines_.empty() || eof_; });
   if (lines_.empty()) return;
   firstLine_ = lines_.front();
-  static const std::regex kLine(
-      R"(motorua-services listening http=(https?)://127\.0\.0\.1:(\d+) relay=127\.0\.0\.1:(\d+))");
-  std::smatch m;
-  if (std::regex_match(firstLine_, m, kLine)) {
-    scheme_ = m[1];
-    httpPort_ = static_cast<std::uint16_t>(std::stoi(m[2]));
-    relayPort_ = static_cast<std::uint16_t>(std::stoi(m[3]));
-  }
+  // "motorua-services listening http=SCHEME://127.0.0.1:PORT relay=127.0.0.1:PORT"
+  const std::string head = "motorua-services listening http=", host = "://127.0.0.1:",
+                    relay = " relay=127.0.0.1:";
+  if (!firstLine_.starts_with(head)) return;
+  auto h = firstLine_.find(host), r = firstLine_.find(relay);
+  if (h == std::string::npos || r == std::string::npos || r < h) return;
+  std::string scheme = firstLine_.substr(head.size(), h - head.size());
+  auto number = [](const std::string& digits) {
+    bool ok = !digits.empty() && digits.size() <= 5 &&
+              digits.find_first_not_of("0123456789") == std::string::npos;
+    return ok ? std::stoi(digits) : 0;
+  };
+  int httpPort = number(firstLine_.substr(h + host.size(), r - h - host.size()));
+  int relayPort = number(firstLine_.substr(r + relay.size()));
+  if ((scheme != "http" && scheme != "https") || httpPort <= 0 || httpPort > 65535 ||
+      relayPort <= 0 || relayPort > 65535)
+    return;
+  scheme_ = scheme;
+  httpPort_ = static_cast<std::uint16_t>(httpPort);
+  relayPort_ = static_cast<std::uint16_t>(relayPort);
 }
 
 ServicesProcess::~ServicesProcess() {
