@@ -38,6 +38,7 @@ class LobbyService : public ::testing::Test {
             {"isPrivate", false},
             {"data",
              {{"START_KEY", {{"value", "JOIN-CODE-7Q"}, {"visibility", "member"}}},
+              {"HOST_ONLY", {{"value", "PRIVATE-NOTE"}, {"visibility", "private"}}},
               {"VERSION", {{"value", "1.0"}, {"visibility", "public"}}}}}};
   }
   static json listing(const std::string& token = "") {
@@ -116,6 +117,8 @@ TEST_F(LobbyService, HostClientAndQueryEachSeeTheirOwnShare) {
   ASSERT_EQ(joined.status, 200);
   EXPECT_EQ(joined.body["data"]["START_KEY"]["value"], "JOIN-CODE-7Q");
   EXPECT_EQ(joined.body["data"]["VERSION"]["value"], "1.0");
+  EXPECT_FALSE(joined.body["data"].contains("HOST_ONLY")) << "private data is the host's";
+  EXPECT_EQ(made.body["data"]["HOST_ONLY"]["value"], "PRIVATE-NOTE");
 
   Reply listed = api.call("POST", "/v1/lobby/rooms/query", stranger.token, listing());
   ASSERT_EQ(listed.status, 200);
@@ -127,7 +130,8 @@ TEST_F(LobbyService, HostClientAndQueryEachSeeTheirOwnShare) {
   EXPECT_EQ(row["playerCount"], 2);
   EXPECT_EQ(row["data"]["VERSION"]["value"], "1.0");
   std::string text = listed.body.dump();
-  for (const std::string& secret : {std::string("JOIN-CODE-7Q"), host.id, guest.id})
+  for (const std::string& secret :
+       {std::string("JOIN-CODE-7Q"), std::string("PRIVATE-NOTE"), host.id, guest.id})
     EXPECT_EQ(text.find(secret), std::string::npos) << "a query shows " << secret;
 
   Reply full = api.call("POST", "/v1/lobby/rooms/" + id + "/join", third.token);
