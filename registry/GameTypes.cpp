@@ -30,6 +30,12 @@
 #ifdef MOTORUA_HAS_RIDER
 #include "rider/RiderTypes.h"
 #endif
+#ifdef MOTORUA_HAS_GARAGE
+#include "garage/GarageTypes.h"
+#endif
+#ifdef MOTORUA_HAS_WORLD
+#include "world/WorldTypes.h"
+#endif
 
 namespace motorua {
 
@@ -63,6 +69,12 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_RIDER
   registerRiderTypes(types);
+#endif
+#ifdef MOTORUA_HAS_GARAGE
+  registerGarageTypes(types);
+#endif
+#ifdef MOTORUA_HAS_WORLD
+  registerWorldTypes(types);
 #endif
   (void)types;
 }

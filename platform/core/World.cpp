@@ -457,7 +457,9 @@ void World::post(std::function<void()> fn) {
 }
 
 void World::stage(Stage s) {
-  for (auto& sys : systems_) sys->onStage(s);
+  // By index: a system may be added while one works (a component's first lookup of its
+  // per-World handle), which moves the list.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onStage(s);
 }
 
 void World::runPendingStarts() {
