@@ -56,7 +56,9 @@ void MotoGaso::onFrame() {
     if (body.velocity().length() < kFreezeSpeed) {
       freeze();
     } else if (auto* m = body.gameObject().getComponent<MotoController>()) {
+      // Both as the driving controls write them: the field and the published value.
       m->customAccelerationAxis = -1;
+      (void)m->rawCustomAccelerationAxis.set(-1);
     }
   } else if (rbMoto && !rbMoto->isKinematic()) {
     // Stays frozen while the engine is off, whoever made the body dynamic again.

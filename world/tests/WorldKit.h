@@ -14,13 +14,14 @@
 
 namespace motorua::test {
 
-/// Ground, a main camera and the scene's own objects.
+/// Ground, a main camera, the gear HUD the bike drives through and the scene's own objects.
 inline std::string worldScene(const std::string& name, const std::string& objects) {
   return R"({"name": ")" + name + R"(", "objects": [
     {"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0],
      "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -20],
-     "components": [{"type": "Camera"}]})" +
+     "components": [{"type": "Camera"}]},
+    {"name": "UIMarcha", "template": "GearHud"})" +
          (objects.empty() ? "" : ",\n" + objects) + "]}";
 }
 
