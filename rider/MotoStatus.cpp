@@ -31,6 +31,7 @@ void MotoStatus::reflect(Reflector& r) {
 void MotoStatus::onCreate() {
   motoController = gameObject().getComponent<MotoController>();
   rb = gameObject().getComponent<Rigidbody>();
+  d = gameObject().getComponent<DeliveryState>();
   prevDislodged = dislodged.value();
 }
 
@@ -169,6 +170,19 @@ void MotoStatus::crashEdge() {
       if (!imitation) throw MissingReference("the ragdoll has no MotoRagdollJointImitation");
       imitation->OwnerClientId = ownerClientId();
     });
+  // 4. A carried package falls off as a loose bag, moving as the bike moved.
+  if (d && d->isOnDelivery.value())
+    step("MotoStatus.bag", [&] {
+      GameObject& bag = *d->bag;
+      bag.setActive(false);
+      if (InstantiatedBag) world().destroy(*InstantiatedBag);
+      Transform& at = bag.transform();
+      auto made = world().instantiate(bagPrefab, at.position(), at.rotation());
+      if (!made) throw MissingReference("bagPrefab: " + made.error());
+      InstantiatedBag = made.value();
+      if (auto* body = InstantiatedBag->getComponent<Rigidbody>())
+        body->setVelocity(rb->velocity());
+    });
   // 5. The owner's cameras follow the ragdoll.
   if (owner && !onFoot)
     step("MotoStatus.cameras", [&] {
@@ -207,7 +221,9 @@ void MotoStatus::recoveryEdge() {
   safeTime = 5;
   lastSpeed = 0;
   lastV.reset();
-  // 5. A dropped bag goes even when the delivery ended meanwhile.
+  // 5. A dropped bag goes even when the delivery ended meanwhile; the package is back on the
+  // bike if the delivery goes on.
+  if (d && d->isOnDelivery.value() && d->bag) d->bag->setActive(true);
   if (InstantiatedBag) world().destroy(*InstantiatedBag);
   InstantiatedBag.reset();
   // 6. The owner's cameras come back to the bike.

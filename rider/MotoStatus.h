@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bike/CrashState.h"
+#include "bike/DeliveryState.h"
 #include "bike/MotoController.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
@@ -31,6 +32,7 @@ class MotoStatus : public CrashState {
   // Found at creation and start.
   Ref<MotoController> motoController;
   Ref<Rigidbody> rb;
+  Ref<DeliveryState> d;           // the bike's delivery bag, if it carries one
   Ref<WalkModeState> descerMoto;  // the scene's walk mode, if it has one
 
   // Runtime state.

@@ -69,7 +69,9 @@ TEST_F(TestRide, AHelmetWhoseKeyHoldsOneIsGoneAtCreationOtherValuesLeaveIt) {
     }
     start();
     EXPECT_EQ(helmet() != nullptr, stored != 1) << "stored " << stored;
-    if (stored != 1) EXPECT_FALSE(button().activeSelf()) << "the collect button waits hidden";
+    if (stored != 1) {
+      EXPECT_FALSE(button().activeSelf()) << "the collect button waits hidden";
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "rider/MotoStatus.h"
 #include "world/DeliveryController.h"
 #include "world/DeliverySystem.h"
 #include "world/tests/WorldKit.h"
@@ -33,7 +34,7 @@ class Delivery : public CitySession {
   /// The host and a client, and the client's bike: its owner's copy (pinned) and the host's.
   void rideAsClient() {
     startHostAndClient();
-    hostBike = &spawnFor(1, {0, 0.3f, -40}, "CityTestMoto").gameObject();
+    hostBike = &spawnFor(1, {0, 0.3f, -40}, "CityMoto").gameObject();
     ownerBike = &copyOn(*client, *hostBike);
     pin(*ownerBike->getComponent<MotoController>());
     pump(3);
@@ -65,7 +66,7 @@ TEST_F(Delivery, AJobPaysBetweenMinAndMaxAndTheBagShowsOnEveryCopyWhileDeliverin
   startHost();
   startClient();
   Random::of(*client->world).queue({0.99, 0.0, 1.0, 0.0});
-  hostBike = &spawnFor(1, {0, 0.3f, -40}, "CityTestMoto").gameObject();
+  hostBike = &spawnFor(1, {0, 0.3f, -40}, "CityMoto").gameObject();
   ownerBike = &copyOn(*client, *hostBike);
   pin(*ownerBike->getComponent<MotoController>());
   pump(3);
@@ -283,6 +284,30 @@ TEST_F(Delivery, WithoutTheLocalGarageHandleAMarkerKeepsItsFreshDistance) {
   pump(5);
   EXPECT_EQ(d.getPackage->distance, DeliverySystem::kFreshMarker);
   EXPECT_FALSE(shown(*host->world, "Coletar"));
+}
+
+TEST_F(Delivery, ACrashThrowsTheBagOffEveryCopyAndRecoveryPutsItBack) {
+  rideAsClient();
+  standBefore(jobs(owner()).getPackage->transform().position(), 1);
+  click(owner(), "EntregaHud/Coletar");
+  ASSERT_TRUE(pumpUntil([&] { return bagShown(*hostBike); }));
+  auto& ownerCrash = *ownerBike->getComponent<CrashState>();
+  auto dropped = [](GameObject& bike) {
+    return bike.getComponent<MotoStatus>()->InstantiatedBag.get();
+  };
+  (void)ownerCrash.dislodged.set(true);
+  pump(2);
+  EXPECT_FALSE(bagShown(*ownerBike));
+  EXPECT_NE(dropped(*ownerBike), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return dropped(*hostBike) != nullptr; })) << "every copy drops one";
+  EXPECT_FALSE(bagShown(*hostBike));
+  EXPECT_TRUE(DeliveryController::Instance(owner())->isOnDelivery.value()) << "the job goes on";
+  ownerBike->transform().find("Rider")->gameObject().getComponent<MotoAnimController>()->Respawn();
+  pump(2);
+  EXPECT_TRUE(bagShown(*ownerBike));
+  EXPECT_EQ(dropped(*ownerBike), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return dropped(*hostBike) == nullptr; }));
+  EXPECT_TRUE(bagShown(*hostBike));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class Fuel : public CitySession {
     DeviceSetup s = session.setup;
     s.frameDelta = frameDelta;
     host = &session.startHost(s);
-    GameObject& bike = spawnFor(0, at, "CityTestMoto").gameObject();
+    GameObject& bike = spawnFor(0, at, "CityMoto").gameObject();
     pump(2);
     return bike;
   }
@@ -169,6 +169,7 @@ TEST_F(Fuel, RunningDryAtSpeedBrakesTheBikeToAStopBeforeFreezingIt) {
   pump(60);
   EXPECT_TRUE(near(bike.transform().position(), at, 1e-3f)) << "and it stays where it stopped";
   EXPECT_EQ(logged("🛑 Motor DESLIGADO! Sem combustível!"), 1);
+  EXPECT_FALSE(bike.getComponent<CrashState>()->dislodged.value()) << "running dry is no crash";
   forward.onPointerUp({});
 }
 
@@ -198,21 +199,42 @@ TEST_F(Fuel, ATankOfNoCapacityReadsEmptyNotNaN) {
   EXPECT_EQ(g.combustivelAtual, 0);
 }
 
-TEST_F(Fuel, AnotherPlayersCopyKeepsItsTankAndHudToItself) {
+TEST_F(Fuel, AnotherPlayersCopyLosesTheTankAndItsHud) {
   startHostAndClient();
-  GameObject& hostCopy = spawnFor(1, {0, 0.3f, 0}, "CityTestMoto").gameObject();
+  GameObject& hostCopy = spawnFor(1, {0, 0.3f, 0}, "CityMoto").gameObject();
   GameObject& owned = copyOn(*client, hostCopy);
   pump(3);
+  EXPECT_NE(owned.getComponent<MotoGaso>(), nullptr);
+  EXPECT_EQ(hostCopy.getComponent<MotoGaso>(), nullptr);
+  EXPECT_EQ(hostCopy.transform().find("CanvasGasolina"), nullptr);
+  EXPECT_TRUE(shown(hostCopy, "SomMotor"));
+}
+
+TEST_F(Fuel, ACopyThatKeepsTheTankLeavesItAloneAndTheStationIgnoresIt) {
+  // A bike whose template removes nothing from other players' copies.
+  content.write("templates/KeepsTankMoto.json", R"({
+    "template": "Moto",
+    "components": [{"type": "MotoGaso", "consumoPorSegundo": 200, "rbMoto": ".",
+      "objetoAudioMotor": "SomMotor", "botaoAbastecer": "CanvasGasolina/BotaoAbastecer",
+      "botaoReabastecer": "CanvasGasolina/BotaoReabastecer"}],
+    "children": [{"name": "SomMotor"},
+      {"name": "CanvasGasolina", "components": [{"type": "Canvas"}], "children": [
+        {"name": "BotaoAbastecer", "active": false, "components": [{"type": "RectTransform"}]},
+        {"name": "BotaoReabastecer", "active": false,
+         "components": [{"type": "RectTransform"}]}]}]})");
+  startHostAndClient();
+  GameObject& hostCopy = spawnFor(1, {0, 0.3f, 0}, "KeepsTankMoto").gameObject();
+  GameObject& owned = copyOn(*client, hostCopy);
   MotoGaso& mine = tank(owned);
-  mine.consumoPorSegundo = 200;
   ASSERT_TRUE(pumpUntil([&] { return !mine.motorLigado; }));
   pump(5);
   MotoGaso& theirs = tank(hostCopy);
   EXPECT_TRUE(theirs.motorLigado) << "the host's copy burns nothing of its own";
   EXPECT_TRUE(shown(hostCopy, "SomMotor"));
   EXPECT_FALSE(shown(hostCopy, "CanvasGasolina/BotaoReabastecer"));
-  // Riding into the host's station shows no button of another player's HUD on the host.
+  // Riding into the host's station shows the host no button of another player's HUD.
   pin(*owned.getComponent<MotoController>());
+  mine.consumoPorSegundo = 0;
   mine.ReabastecerTanque();
   place(owned, kStation + Vec3{0, 0.3f, 0});
   ASSERT_TRUE(pumpUntil([&] { return distance(hostCopy.transform().position(), kStation) < 1; }));

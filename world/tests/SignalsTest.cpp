@@ -173,7 +173,6 @@ TEST_F(Signals, WithoutABrakeLampTheFlagIsWrittenButNoMaterialTouched) {
   content.write("templates/NoBrakeLampMoto.json", R"({
     "template": "PlayerMoto",
     "components": [
-      {"type": "MotoStatus"},
       {"type": "PiscaAlertaSetasSystem", "TraseiraMesh": "Cauda", "SetaDireita": "Hud/D",
        "SetaEsquerda": "Hud/E", "PiscaAlerta": "Hud/A"}],
     "children": [

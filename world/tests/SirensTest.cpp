@@ -18,7 +18,7 @@ class Sirens : public CitySession {
 
   void ownerAndCopy() {
     startHostAndClient();
-    owner = &spawnPinned(0, {0, 0.3f, 0}, "CityTestPoliceMoto");
+    owner = &spawnPinned(0, {0, 0.3f, 0}, "PoliceMoto");
     copy = &copyOn(*client, *owner);
     settle();
   }
@@ -81,7 +81,7 @@ TEST_F(Sirens, SwitchedOnEveryCopyPlaysOneSoundAndAlternatesTheLampsAfterADarkPh
 
 TEST_F(Sirens, EachSwitchOnDrawsItsSoundAndTheLampsGoOnWhereTheyStopped) {
   startHost();
-  GameObject& bike = spawnPinned(0, {0, 0.3f, 0}, "CityTestPoliceMoto");
+  GameObject& bike = spawnPinned(0, {0, 0.3f, 0}, "PoliceMoto");
   auto& s = siren(bike);
   Random::of(*host->world).queue({0.0, 1.0});
   s.StartStopSiren();
@@ -115,7 +115,7 @@ TEST_F(Sirens, ACopyMadeWhileTheSirenIsOnBlinksInSilenceUntilTheNextSwitch) {
 
 TEST_F(Sirens, WithNoSoundsTheSirenStillBlinksAndNothingFails) {
   startHost();
-  GameObject& bike = spawnPinned(0, {0, 0.3f, 0}, "CityTestPoliceMoto");
+  GameObject& bike = spawnPinned(0, {0, 0.3f, 0}, "PoliceMoto");
   auto& s = siren(bike);
   s.sirenSounds.clear();
   size_t lines = host->world->log().entries().size();

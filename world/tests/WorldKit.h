@@ -1,7 +1,7 @@
 #pragma once
 // The world tests' kit: the game's content plus small scenes of their own (a delivery run, a
-// gas station, the passenger's zones, flat ground), bikes with a crash-state stand-in, and a
-// session of game devices on one of those scenes.
+// gas station, the passenger's zones, flat ground) for the city's bikes, and a session of game
+// devices on one of those scenes.
 
 #include <string>
 
@@ -32,8 +32,6 @@ inline std::string hudButton(const std::string& name, const std::string& calls) 
 }
 
 /// The game's content and the world tests' scenes and bikes:
-/// - "CityTestMoto", "CityTestPoliceMoto": the city's player and police bikes with a crash-state
-///   stand-in ("MotoStatus") on the root;
 /// - "DeliveryTest": three pick-up points C1 ... C3 40 m apart north of the origin, two delivery
 ///   points E1, E2 to the east, the delivery HUD and the DeliverySystem;
 /// - "FuelTest": a gas station zone 10 m across at (50, 0, 0);
@@ -42,10 +40,6 @@ inline std::string hudButton(const std::string& name, const std::string& calls) 
 /// - "FlatTest": ground and camera only.
 inline void writeWorldContent(const ContentDir& dir) {
   ContentDir::mirror(dir);
-  dir.write("templates/CityTestMoto.json",
-            R"({"template": "CityMoto", "components": [{"type": "MotoStatus"}]})");
-  dir.write("templates/CityTestPoliceMoto.json",
-            R"({"template": "PoliceMoto", "components": [{"type": "MotoStatus"}]})");
   dir.write("scenes/DeliveryTest.json",
             worldScene("DeliveryTest", R"(
     {"name": "Pontos", "children": [
@@ -92,10 +86,6 @@ inline void writeWorldContent(const ContentDir& dir) {
 inline DeviceSetup worldSetup(const ContentDir& dir, const std::string& scene) {
   DeviceSetup s = gameSetup(scene);
   s.contentRoot = dir.path();
-  s.types = [](TypeRegistry& types) {
-    registerGameTypes(types);
-    types.add<TestCrashState>("MotoStatus");
-  };
   return s;
 }
 
@@ -111,7 +101,7 @@ class CitySession : public BikeSession {
   ~CitySession() override { session.devices.clear(); }  // the Worlds go before their content
 
   /// A started bike for `player`, with every body held kinematic where the test puts it.
-  GameObject& spawnPinned(std::uint64_t player, Vec3 at, std::string_view templ = "CityTestMoto") {
+  GameObject& spawnPinned(std::uint64_t player, Vec3 at, std::string_view templ = "CityMoto") {
     MotoController& m = spawnFor(player, at, templ);
     pin(m);
     pump(2);

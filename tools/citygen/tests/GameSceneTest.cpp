@@ -52,11 +52,7 @@ json lanes() {
 }
 
 TEST_F(GameScene, LoadsWithoutComplaint) {
-  for (auto& e : world().log().entries()) {
-    if (e.text.find("missing crash state") == std::string::npos) {
-      EXPECT_NE(e.level, LogLevel::Error) << e.text;
-    }
-  }
+  for (auto& e : world().log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
   EXPECT_EQ(world().sceneName(), "Game");
   EXPECT_EQ(world().content().buildIndexOf("Game"), 2);
 }
