@@ -157,6 +157,28 @@ TEST_F(WallCrash, ACrashInAWheelieLockLetsTheBikeFall) {
   EXPECT_NEAR(com.y, 0.4f, 1e-4f) << "the hull's centre";
 }
 
+// On foot (walk mode's state says so) a crash throws no ragdoll and leaves the cameras alone.
+TEST(WalkingRider, ACrashOnFootThrowsNoRagdollAndLeavesTheCamerasAlone) {
+  DeviceSetup setup = crashSetup();
+  setup.prepare = [inner = setup.prepare](World& w) {
+    inner(w);
+    GameObject& walk = w.createObject("DescerMoto");
+    walk.setTag("DescerDaMoto");
+    walk.addComponent<WalkModeState>().instantiateTPC = true;
+  };
+  GameDevice device(setup);
+  device.host();
+  MotoController& m = spawnBike(device, 0, {0, 0.3f, 0}, Quat::identity(), "PlayerMoto");
+  device.world->runFrames(5);
+  MotoStatus& status = *m.gameObject().getComponent<MotoStatus>();
+  ASSERT_TRUE(status.dislodged.set(true).ok());
+  device.world->runFrames(5);
+  EXPECT_FALSE(status.instantiatedRagdoll);
+  EXPECT_TRUE(device.all<MotoRagdollJointImitation>().empty());
+  EXPECT_EQ(chaseOf(device).target.get(), &m.transform());
+  EXPECT_FALSE(m.enabled()) << "the bike is laid down all the same";
+}
+
 // What a crash made goes with the bike, and never outlives a scene.
 TEST_F(WallCrash, TheRagdollGoesWithItsBikeAndWithTheScene) {
   ASSERT_TRUE(owner->status->dislodged.set(true).ok());
