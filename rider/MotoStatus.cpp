@@ -25,7 +25,6 @@ void MotoStatus::reflect(Reflector& r) {
   r.field("bagPrefab", bagPrefab);
   r.field("inactiveColliders", inactiveColliders);
   r.field("Descanso", Descanso);
-  r.field("instantiatedRagdoll", instantiatedRagdoll);
 }
 
 void MotoStatus::onCreate() {

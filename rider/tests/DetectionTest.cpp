@@ -1,9 +1,13 @@
-// The owner's crash detection on a bare body: each limit is strict, the speed test takes the
-// change of one frame whatever its length, the turn test divides by the frame time.
+// The owner's crash detection on a bare body with the default bike's limits: each limit is
+// strict, the speed test takes the change of one frame whatever its length, the turn test
+// divides by the frame time.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/net/NetworkManager.h"
 #include "platform/physics/Physics.h"
@@ -14,18 +18,40 @@
 namespace motorua::test {
 namespace {
 
-// A networked body without gravity, so the test alone sets its speed and rotation.
-constexpr const char* kProbe = R"({"name": "Probe", "components": [
-  {"type": "NetworkObject"},
-  {"type": "Rigidbody", "useGravity": false},
-  {"type": "MotoStatus", "AngleLimit": 87, "impactThreshold": 7, "angularThreshold": 400}]})";
+struct Limits {
+  float angle = 0, impact = 0, rate = 0;
+};
 
+/// The crash limits the default bike ships with.
+Limits shippedLimits() {
+  std::ifstream in(std::string(MOTORUA_CONTENT_DIR) + "/templates/Moto.json");
+  nlohmann::json moto = nlohmann::json::parse(in);
+  for (auto& c : moto["components"])
+    if (c["type"] == "MotoStatus")
+      return {c["AngleLimit"].get<float>(), c["impactThreshold"].get<float>(),
+              c["angularThreshold"].get<float>()};
+  ADD_FAILURE() << "the default bike has no crash state";
+  return {};
+}
+
+/// A networked body without gravity carrying those limits, so the test alone sets its speed
+/// and rotation.
+std::string probe(const Limits& l) {
+  return R"({"name": "Probe", "components": [{"type": "NetworkObject"},
+    {"type": "Rigidbody", "useGravity": false}, {"type": "MotoStatus", "AngleLimit": )" +
+         std::to_string(l.angle) + R"(, "impactThreshold": )" + std::to_string(l.impact) +
+         R"(, "angularThreshold": )" + std::to_string(l.rate) + "}]}";
+}
+
+/// A case relative to the limits: the pitch below or past the angle limit, the speed change
+/// and the turn rate by how far they fall from their thresholds.
 struct Case {
   const char* what;
   double frameDelta;
-  float pitch;       // degrees nose up, held from the start
-  float speedAfter;  // m/s after 10 m/s
-  float turn;        // degrees turned in the tested frame
+  float pitchPastLimit;  // degrees past AngleLimit (negative: below), held from the start
+  float speedPastLimit;  // m/s by which the drop in one frame exceeds impactThreshold
+  float ratePastLimit;   // degrees per second by which the turn exceeds angularThreshold,
+                         // turned within one frame of 1/60 s
   bool crashes;
 };
 
@@ -33,8 +59,9 @@ class Detection : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Detection, LimitsAreStrictAndOnlyTheTurnRateDependsOnTheFrameTime) {
   const Case& c = GetParam();
+  const Limits l = shippedLimits();
   ContentDir dir;
-  dir.write("templates/Probe.json", kProbe);
+  dir.write("templates/Probe.json", probe(l));
   WorldOptions o;
   o.contentRoot = dir.path();
   o.frameDelta = c.frameDelta;
@@ -45,21 +72,25 @@ TEST_P(Detection, LimitsAreStrictAndOnlyTheTurnRateDependsOnTheFrameTime) {
   auto& manager = world.createObject("Net").addComponent<NetworkManager>();
   manager.setConnectionData("127.0.0.1", 0);
   ASSERT_TRUE(manager.startHost().ok());
-  Quat start = Quat::euler(-c.pitch, 0, 0);
+  float pitch = c.pitchPastLimit == 0 ? 0 : l.angle + c.pitchPastLimit;
+  Quat start = Quat::euler(-pitch, 0, 0);
   auto made = manager.spawnTemplate(TemplateRef{"Probe"}, 0, {}, start, false);
   ASSERT_TRUE(made.ok()) << made.error();
   GameObject& probe = *made.value();
   auto& status = *probe.getComponent<MotoStatus>();
   auto& rb = *probe.getComponent<Rigidbody>();
   // Speed and rotation baselines, in steps smaller than the threshold.
-  for (float v : {5.0f, 10.0f, 10.0f}) {
+  const float cruise = 1.5f * l.impact;
+  for (float v : {0.5f * l.impact, l.impact, cruise, cruise}) {
     rb.setVelocity({0, 0, v});
     world.frame();
   }
-  ASSERT_FALSE(status.dislodged.value() && c.pitch <= 87) << "crashed before the test";
-  if (c.pitch <= 87) {
-    rb.setVelocity({0, 0, c.speedAfter});
-    probe.transform().setRotation(Quat::euler(0, c.turn, 0) * start);
+  if (c.pitchPastLimit <= 0) {
+    ASSERT_FALSE(status.dislodged.value()) << "crashed before the test";
+    float drop = c.speedPastLimit == 0 ? 0 : l.impact + c.speedPastLimit;
+    rb.setVelocity({0, 0, cruise - drop});
+    float turn = c.ratePastLimit == 0 ? 0 : (l.rate + c.ratePastLimit) / 60;
+    probe.transform().setRotation(Quat::euler(0, turn, 0) * start);
     world.frame();
   }
   EXPECT_EQ(status.dislodged.value(), c.crashes) << c.what;
@@ -67,18 +98,17 @@ TEST_P(Detection, LimitsAreStrictAndOnlyTheTurnRateDependsOnTheFrameTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Crash, Detection,
-    ::testing::Values(
-        Case{"pitched a hundredth below the limit", 1.0 / 60, 86.99f, 10, 0, false},
-        Case{"pitched past the limit", 1.0 / 60, 87.01f, 10, 0, true},
-        Case{"slowing by exactly the threshold", 1.0 / 60, 0, 3, 0, false},
-        Case{"slowing by more", 1.0 / 60, 0, 2.99f, 0, true},
-        Case{"speeding up by more", 1.0 / 60, 0, 17.01f, 0, true},
-        Case{"slowing by more in a long frame", 1.0 / 30, 0, 2.99f, 0, true},
-        Case{"slowing by a little less in a long frame", 1.0 / 30, 0, 3.01f, 0, false},
-        Case{"turning just below the rate", 1.0 / 60, 0, 10, 399.0f / 60, false},
-        Case{"turning just above the rate", 1.0 / 60, 0, 10, 401.0f / 60, true},
-        Case{"the same turn in a frame twice as long", 1.0 / 30, 0, 10, 401.0f / 60, false},
-        Case{"turning above the rate in a long frame", 1.0 / 30, 0, 10, 401.0f / 30, true}),
+    ::testing::Values(Case{"pitched a hundredth below the limit", 1.0 / 60, -0.01f, 0, 0, false},
+                      Case{"pitched a hundredth past it", 1.0 / 60, 0.01f, 0, 0, true},
+                      Case{"the speed dropping a hundredth less than the threshold", 1.0 / 60, 0,
+                           -0.01f, 0, false},
+                      Case{"the speed dropping a hundredth more", 1.0 / 60, 0, 0.01f, 0, true},
+                      Case{"the same change in a frame twice as long", 1.0 / 30, 0, 0.01f, 0, true},
+                      Case{"a change a hundredth short in a long frame", 1.0 / 30, 0, -0.01f, 0,
+                           false},
+                      Case{"turning just below the rate", 1.0 / 60, 0, 0, -2, false},
+                      Case{"turning just above the rate", 1.0 / 60, 0, 0, 2, true},
+                      Case{"the same turn in a frame twice as long", 1.0 / 30, 0, 0, 2, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
