@@ -31,14 +31,14 @@ struct ConnectionData {
   }
 };
 
-/// A relay allocation to connect through; the relay transport comes with online sessions.
+/// A relay allocation to connect through, as the relay service handed it out (bytes decoded).
 struct RelayData {
   std::string allocationId;
-  std::string host;
+  std::string host;  // the relay's UDP address
   int port = 0;
-  std::string key;
-  std::string connectionData;
-  std::string hostConnectionData;
+  std::string key;                 // the pre-shared key's bytes
+  std::string connectionData;      // names this peer in the allocation: its key's identity
+  std::string hostConnectionData;  // names the host
   std::string connectionType = "dtls";
   bool isSet() const { return !allocationId.empty(); }
 };

@@ -89,33 +89,6 @@ void NetworkSystem::releaseManager(NetworkManager& m) {
 
 namespace {
 
-// Unpadded base64url, as the relay hands out keys and connection data.
-bool decodeBase64Url(const std::string& text, std::vector<std::uint8_t>& out) {
-  auto value = [](char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-  };
-  if (text.size() % 4 == 1) return false;
-  out.clear();
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v = value(c);
-    if (v < 0) return false;
-    acc = (acc << 6) | std::uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(std::uint8_t(acc >> bits));
-    }
-  }
-  return true;
-}
-
 // Relay data when it is set, else the connection data.
 Result<std::unique_ptr<net::Transport>> openTransport(const NetworkManager& m,
                                                       NetworkSystem::Role role,
@@ -127,11 +100,8 @@ Result<std::unique_ptr<net::Transport>> openTransport(const NetworkManager& m,
     net::RelayEndpoint e;
     e.address = r.host;
     e.port = std::uint16_t(std::clamp(r.port, 0, 65535));
-    std::vector<std::uint8_t> identity;
-    if (!decodeBase64Url(r.connectionData, identity))
-      return Error{"the relay connection data is not valid"};
-    e.identity.assign(identity.begin(), identity.end());
-    if (!decodeBase64Url(r.key, e.key)) return Error{"the relay key is not valid"};
+    e.identity = r.connectionData;
+    e.key.assign(r.key.begin(), r.key.end());
     return role == NetworkSystem::Role::Client
                ? net::Transport::connectViaRelay(e, wire::kWireVersion)
                : net::Transport::listenViaRelay(e, maxPeers);

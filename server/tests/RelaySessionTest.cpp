@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "server/Crypto.h"
 #include "server/testing/ServicesProcess.h"
 #include "testkit/game/GameKit.h"
 
@@ -62,9 +63,12 @@ class RelaySession : public ::testing::Test {
     d.allocationId = grant.at("allocationId");
     d.host = grant.at("relay").at("host");
     d.port = grant.at("relay").at("port");
-    d.key = grant.at("key");
-    d.connectionData = grant.at("connectionData");
-    d.hostConnectionData = grant.value("hostConnectionData", "");
+    auto bytes = [&](const char* field) {
+      return base64UrlDecode(grant.value(field, "")).value_or("not base64url");
+    };
+    d.key = bytes("key");
+    d.connectionData = bytes("connectionData");
+    d.hostConnectionData = bytes("hostConnectionData");
     d.connectionType = grant.at("connectionType");
     return d;
   }
