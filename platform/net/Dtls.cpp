@@ -77,7 +77,7 @@ int bioRead(BIO* b, char* data, int n) {
   }
   w->hasIn = false;
   std::size_t k = std::min(w->in.size(), std::size_t(std::max(n, 0)));
-  std::memcpy(data, w->in.data(), k);
+  if (k) std::memcpy(data, w->in.data(), k);
   return int(k);
 }
 
