@@ -293,10 +293,18 @@ TEST_F(RelayFixture, AJoinCodeLivesAsLongAsItsAllocation) {
     EXPECT_NE(late.error().find("join"), std::string::npos) << late.error();
     EXPECT_EQ(store.find(hg.allocationId), std::nullopt);
   }
-  // A host that keeps its link alive keeps its allocation past both limits.
+  // A host that keeps its link alive keeps its allocation past both limits, and one whose link
+  // broke keeps it by coming back within the few seconds.
   RelayGrant hg = allocate("host", 2);
   Peer& host = connect(hg);
   wait(70, {&host});
+  EXPECT_TRUE(relay.joinCode("host", hg.allocationId).ok());
+  host.link->close();
+  pump();
+  wait(2);
+  Peer& back = connect(hg);
+  ASSERT_TRUE(back.link->connected());
+  wait(10, {&back});
   EXPECT_TRUE(relay.joinCode("host", hg.allocationId).ok());
 }
 
