@@ -1,5 +1,6 @@
-// The relay end to end: the real motorua-services as a process, its relay calls over HTTP, and
-// two game Worlds (a host and its client) riding one session through the relay's tunnel.
+// The relay end to end: the real motorua-services as a process, its relay calls through the
+// game's services client and over plain HTTP, and two game Worlds (a host and its client)
+// riding one session through the relay's tunnel.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,7 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "server/Crypto.h"
+#include "platform/core/Base64Url.h"
+#include "platform/services/OnlineServices.h"
 #include "server/testing/ServicesProcess.h"
 #include "testkit/game/GameKit.h"
 
@@ -58,19 +60,61 @@ class RelaySession : public ::testing::Test {
     EXPECT_EQ(r.status, 200);
     return r.body.value("accessToken", "");
   }
-  static RelayData relayData(const json& grant) {
+  static RelayData relayDataOf(const Allocation& a, std::string hostConnectionData = {}) {
     RelayData d;
-    d.allocationId = grant.at("allocationId");
-    d.host = grant.at("relay").at("host");
-    d.port = grant.at("relay").at("port");
-    auto bytes = [&](const char* field) {
-      return base64UrlDecode(grant.value(field, "")).value_or("not base64url");
-    };
-    d.key = bytes("key");
-    d.connectionData = bytes("connectionData");
-    d.hostConnectionData = bytes("hostConnectionData");
-    d.connectionType = grant.at("connectionType");
+    d.allocationId = a.allocationId;
+    d.host = a.relayHost;
+    d.port = a.relayPort;
+    d.key = a.key;
+    d.connectionData = a.connectionData;
+    d.hostConnectionData = std::move(hostConnectionData);
+    d.connectionType = a.connectionType;
     return d;
+  }
+  static RelayData relayDataOf(const JoinAllocation& a) {
+    return relayDataOf(static_cast<const Allocation&>(a), a.hostConnectionData);
+  }
+
+  /// A game device with the services client pointed at the server, signed in.
+  test::GameDevice& addDevice() {
+    if (session.setup.types == nullptr) session.setup = test::gameSetup();
+    session.devices.push_back(std::make_unique<test::GameDevice>(session.setup));
+    test::GameDevice& d = *session.devices.back();
+    auto& services = d.world->addSystem<OnlineServices>(*d.world);
+    ServicesSettings settings;
+    settings.servicesUrl = server->baseUrl();
+    services.useSettings(settings);
+    await(d, services.initialize());
+    await(d, services.signInAnonymously());
+    return d;
+  }
+  static OnlineServices& servicesOf(test::GameDevice& d) {
+    return *d.world->system<OnlineServices>();
+  }
+  /// Runs the device's frames until the task is done (bounded), then its outcome.
+  template <class T>
+  T await(test::GameDevice& d, Task<T> task) {
+    EXPECT_TRUE(finish(d, task));
+    return task.await_resume();
+  }
+  template <class T>
+  bool finish(test::GameDevice& d, const Task<T>& task) {
+    return test::runUntil([&] { return task.done(); }, 10000,
+                          [&] {
+                            d.world->frame();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          });
+  }
+  /// "ok", or the failure as "RelayServiceError reason: message".
+  template <class T>
+  std::string failureOf(test::GameDevice& d, Task<T> task) {
+    if (!finish(d, task)) return "pending";
+    try {
+      task.await_resume();
+    } catch (const RelayServiceError& e) {
+      return "RelayServiceError " + e.reason() + ": " + e.what();
+    }
+    return "ok";
   }
   // Frames with a breath between them: the relay is another process, on real time.
   bool pumpUntil(const std::function<bool()>& done) {
@@ -87,36 +131,30 @@ class RelaySession : public ::testing::Test {
 };
 
 TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
-  std::string hostToken = signIn(), clientToken = signIn();
-  Reply alloc = call("POST", "/v1/relay/allocations", hostToken, {{"maxConnections", 1}});
-  ASSERT_EQ(alloc.status, 200) << alloc.body.dump();
-  EXPECT_EQ(alloc.body["connectionType"], "dtls");
-  EXPECT_EQ(alloc.body["relay"]["port"], server->relayPort());
-  std::string id = alloc.body["allocationId"];
-  Reply code = call("GET", "/v1/relay/allocations/" + id + "/join-code", hostToken);
-  ASSERT_EQ(code.status, 200);
-  Reply joined = call("POST", "/v1/relay/join", clientToken, {{"joinCode", code.body["joinCode"]}});
-  ASSERT_EQ(joined.status, 200) << joined.body.dump();
-  EXPECT_EQ(joined.body["allocationId"], id);
-  EXPECT_EQ(joined.body["hostConnectionData"], alloc.body["connectionData"]);
+  test::GameDevice& host = addDevice();
+  test::GameDevice& client = addDevice();
+  OnlineServices& hostServices = servicesOf(host);
+  OnlineServices& clientServices = servicesOf(client);
+  Allocation alloc = await(host, hostServices.createAllocation(1));
+  EXPECT_EQ(alloc.connectionType, "dtls");
+  EXPECT_EQ(alloc.relayPort, server->relayPort());
+  std::string code = await(host, hostServices.getJoinCode(alloc.allocationId));
+  JoinAllocation joined = await(client, clientServices.joinAllocation(code));
+  EXPECT_EQ(joined.allocationId, alloc.allocationId);
+  EXPECT_EQ(joined.hostConnectionData, alloc.connectionData);
 
-  session.setup = test::gameSetup();
-  session.devices.push_back(std::make_unique<test::GameDevice>(session.setup));
-  test::GameDevice& host = session.host();
-  host.manager->setRelayData(relayData(alloc.body));
+  host.manager->setRelayData(relayDataOf(alloc));
   ASSERT_TRUE(host.manager->startHost().ok());
-  session.devices.push_back(std::make_unique<test::GameDevice>(session.setup));
-  test::GameDevice& client = session.client(1);
-  client.manager->setRelayData(relayData(joined.body));
+  client.manager->setRelayData(relayDataOf(joined));
   ASSERT_TRUE(client.manager->startClient().ok());
   ASSERT_TRUE(pumpUntil([&] { return client.manager->isConnectedClient(); }))
       << client.manager->disconnectReason();
   EXPECT_EQ(client.manager->localClientId(), 1u);
   // Its one place is bound now: a further join is refused, in words that say so.
-  Reply full = call("POST", "/v1/relay/join", signIn(), {{"joinCode", code.body["joinCode"]}});
-  EXPECT_EQ(full.status, 409);
-  EXPECT_EQ(full.body["error"]["kind"], "allocation_full");
-  EXPECT_NE(full.body["error"]["message"].get<std::string>().find("join"), std::string::npos);
+  test::GameDevice& third = addDevice();
+  std::string full = failureOf(third, servicesOf(third).joinAllocation(code));
+  EXPECT_EQ(full.rfind("RelayServiceError allocation_full: ", 0), 0u) << full;
+  EXPECT_NE(full.find("join"), std::string::npos) << full;
 
   // A bike each, seen on both sides; each owner's replicated values reach the other side.
   test::spawnBike(host, 0, {0, 0.3f, 0});
@@ -140,20 +178,20 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
   host.manager->shutdown();
   ASSERT_TRUE(pumpUntil([&] { return !client.manager->isListening(); }));
   EXPECT_EQ(client.manager->disconnectReason(), "the host closed the session");
-  Reply probe;
+  std::string probe;
   ASSERT_TRUE(test::runUntil(
       [&] {
-        probe = call("GET", "/v1/relay/allocations/" + id + "/join-code", hostToken);
-        return probe.status != 200;
+        probe = failureOf(host, hostServices.getJoinCode(alloc.allocationId));
+        return probe != "ok";
       },
-      200, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }));
-  EXPECT_EQ(probe.status, 404);
-  EXPECT_EQ(probe.body["error"]["kind"], "allocation_not_found");
+      100, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }));
+  EXPECT_EQ(probe.rfind("RelayServiceError allocation_not_found: ", 0), 0u) << probe;
+  EXPECT_EQ(probe.find("join"), std::string::npos) << probe;
 
   // The request log never shows the code or the key.
   for (const std::string& line : server->lines()) {
-    EXPECT_EQ(line.find(code.body["joinCode"].get<std::string>()), std::string::npos) << line;
-    EXPECT_EQ(line.find(alloc.body["key"].get<std::string>()), std::string::npos) << line;
+    EXPECT_EQ(line.find(code), std::string::npos) << line;
+    EXPECT_EQ(line.find(base64UrlEncode(alloc.key)), std::string::npos) << line;
   }
 }
 
