@@ -100,7 +100,8 @@ TEST_F(TestRide, TwoHelmetsOnOneButtonAreCollectedOneAfterTheOther) {
   auto copy = world->instantiate(first);
   ASSERT_TRUE(copy.ok());
   GameObject& second = *copy.value();
-  second.transform().setPosition(first.transform().position() + Vec3{20, 0, 0});
+  const Vec3 secondAt = first.transform().position() + Vec3{20, 0, 0};
+  second.transform().setPosition(secondAt);
   second.getComponent<ColetavelMotoComBotao>()->chaveID = "ChaveMoto2";
   world->frame();
   Button& shared = *button().getComponent<Button>();
@@ -108,13 +109,13 @@ TEST_F(TestRide, TwoHelmetsOnOneButtonAreCollectedOneAfterTheOther) {
   shared.onClick.invoke(*world, nullptr);
   world->frame();
   EXPECT_EQ(shared.onClick.listenerCount(), 0u);
-  moveBikeTo({second.transform().position().x, 0.3f, second.transform().position().z});
+  moveBikeTo({secondAt.x, 0.3f, secondAt.z});
   ASSERT_TRUE(button().activeSelf());
   shared.onClick.invoke(*world, nullptr);
   world->frame();
   EXPECT_EQ(world->prefs().getInt("ChaveMoto1"), 1);
   EXPECT_EQ(world->prefs().getInt("ChaveMoto2"), 1);
-  EXPECT_TRUE(second.isDestroyed() || !world->find("Capacete"));
+  EXPECT_EQ(world->find("Capacete"), nullptr) << "both are gone";
   for (auto& e : world->log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
 }
 
