@@ -1,6 +1,6 @@
 // Cost of one thrown rider: every follower's after-frame drive update of its ragdoll plus one
-// physics step with all its joints driven, on the test track beside the fallen bike; and the
-// same step without a ragdoll, so the ragdoll's own share is the difference.
+// physics step with all its joints driven, on the test track alone and beside the fallen bike;
+// and the step with the bike standing and no ragdoll, for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,9 @@
 namespace motorua {
 namespace {
 
-void BM_ThrownRagdollFollowersAndStep(benchmark::State& state) {
+/// A rider thrown on the test track; `alone` takes the fallen bike away once the ragdoll has
+/// had its first frame, so the step simulates the ground and the ragdoll only.
+void thrownRagdoll(benchmark::State& state, bool alone) {
   test::DeviceSetup setup = test::gameSetup();
   setup.frameDelta = World::kPhysicsStep;
   test::GameDevice device(setup);
@@ -25,8 +27,13 @@ void BM_ThrownRagdollFollowersAndStep(benchmark::State& state) {
   auto& status = *bike.gameObject().getComponent<MotoStatus>();
   (void)status.dislodged.set(true);
   world.runFrames(30);  // thrown, posed and falling
-  GameObject* ragdoll = status.instantiatedRagdoll.get();
+  Ref<GameObject> ragdoll = status.instantiatedRagdoll;
   if (!ragdoll) return state.SkipWithError("no ragdoll was thrown");
+  if (alone) {
+    status.instantiatedRagdoll.reset();  // so the bike leaves it behind
+    world.destroy(bike.gameObject());
+    world.frame();
+  }
   std::vector<MotoRagdollJointConfig*> followers =
       ragdoll->getComponentsInChildren<MotoRagdollJointConfig>();
   PhysicsWorld& physics = PhysicsWorld::of(world);
@@ -35,8 +42,18 @@ void BM_ThrownRagdollFollowersAndStep(benchmark::State& state) {
     physics.onStage(Stage::PhysicsSimulate);
   }
   state.counters["joints"] = double(followers.size());
+  state.counters["bodies"] = double(physics.bodyCount());
+}
+
+void BM_ThrownRagdollFollowersAndStep(benchmark::State& state) {
+  thrownRagdoll(state, true);
 }
 BENCHMARK(BM_ThrownRagdollFollowersAndStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ThrownRagdollBesideItsBike(benchmark::State& state) {
+  thrownRagdoll(state, false);
+}
+BENCHMARK(BM_ThrownRagdollBesideItsBike)->Unit(benchmark::kMicrosecond);
 
 // The same step with the bike standing and no ragdoll: what the track and the bike cost alone.
 void BM_StepWithoutARagdoll(benchmark::State& state) {
