@@ -111,5 +111,50 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"the same turn in a frame twice as long", 1.0 / 30, 0, 0, 2, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
+// A body held from outside loses its speed without an impact: photo mode freezes the bike, a
+// parked bike is kinematic. And a paused frame, of no time, turns at no rate.
+TEST(HeldBike, AFrozenOrKinematicBodyOrAPausedFrameIsNoCrash) {
+  const Limits l = shippedLimits();
+  ContentDir dir;
+  dir.write("templates/Probe.json", probe(l));
+  WorldOptions o;
+  o.contentRoot = dir.path();
+  World world(o);
+  registerPhysicsTypes(world.types());
+  registerNetTypes(world.types());
+  registerRiderTypes(world.types());
+  auto& manager = world.createObject("Net").addComponent<NetworkManager>();
+  manager.setConnectionData("127.0.0.1", 0);
+  ASSERT_TRUE(manager.startHost().ok());
+  auto made = manager.spawnTemplate(TemplateRef{"Probe"}, 0, {}, Quat::identity(), false);
+  ASSERT_TRUE(made.ok()) << made.error();
+  GameObject& probe = *made.value();
+  auto& status = *probe.getComponent<MotoStatus>();
+  auto& rb = *probe.getComponent<Rigidbody>();
+  for (float v : {0.5f * l.impact, l.impact, 1.5f * l.impact, 1.5f * l.impact}) {
+    rb.setVelocity({0, 0, v});
+    world.frame();
+  }
+  rb.setConstraints(RigidbodyConstraints::FreezeAll);  // stops it dead, faster than an impact
+  world.runFrames(3);
+  EXPECT_FALSE(status.dislodged.value()) << "frozen";
+  rb.setConstraints(RigidbodyConstraints::None);
+  world.frame();
+  rb.setKinematic(true);
+  probe.transform().setRotation(Quat::euler(0, 90, 0));
+  world.runFrames(3);
+  EXPECT_FALSE(status.dislodged.value()) << "kinematic";
+  rb.setKinematic(false);
+  world.runFrames(3);
+  world.setTimeScale(0);
+  probe.transform().setRotation(Quat::euler(0, 45, 0));
+  world.frame();
+  EXPECT_FALSE(status.dislodged.value()) << "paused";
+  world.setTimeScale(1);
+  probe.transform().setRotation(Quat::euler(0, 0, 0));
+  world.frame();
+  EXPECT_TRUE(status.dislodged.value()) << "the same turn in a frame of time";
+}
+
 }  // namespace
 }  // namespace motorua::test
