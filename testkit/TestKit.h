@@ -15,6 +15,7 @@
 //                                         timeout). BasicSession<D> makes devices of kind D.
 //   EXPECT_TRUE(near(a, b, 0.01f));       near-asserts for vectors and rotations (Near.h).
 //   allocationCount()                     heap allocations so far, to show a step allocates none.
+//   rms, strongestFrequency, gateRate ... measurements on rendered sound (Signal.h).
 //   UiFixture (Ui.h)                      a World with the UI model: makeCanvas, element, image,
 //                                         button (journalled), Placement::screen(centre, size).
 // Set-up failures throw KitError with the reason, so a test fails there and then.
@@ -40,3 +41,4 @@
 #include "testkit/Content.h"
 #include "testkit/Near.h"
 #include "testkit/Session.h"
+#include "testkit/Signal.h"

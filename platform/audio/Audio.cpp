@@ -7,6 +7,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioWorld.h"
+#include "platform/audio/EngineSound.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 
@@ -142,12 +143,18 @@ void AudioWorld::onStage(Stage s) {
   // Sound runs on real time: a slowed game does not slow its clips.
   const double dt = world_.unscaledDeltaTime();
   for (auto* src : sources_) src->advance(dt);
+  for (auto* e : engines_) e->publish();
   if (backend_) backend_->update(*this);
 }
 
 void AudioWorld::remove(AudioSource& s) {
   if (backend_) backend_->forget(s);
   std::erase(sources_, &s);
+}
+
+void AudioWorld::remove(EngineSound& e) {
+  if (backend_) backend_->forget(e);
+  std::erase(engines_, &e);
 }
 
 Result<std::shared_ptr<const AudioClip>> AudioWorld::clip(std::string_view path) {
@@ -160,9 +167,13 @@ Result<std::shared_ptr<const AudioClip>> AudioWorld::clip(std::string_view path)
 
 float AudioWorld::effectiveGain(const AudioSource& s) const {
   if (!s.isActiveAndEnabled() || s.isDestroyed()) return 0;
-  const AudioMixer* m = s.output.get();
+  return std::clamp(s.volume, 0.0f, 1.0f) * mixGain(s.output);
+}
+
+float AudioWorld::mixGain(const Ref<AudioMixer>& output) const {
+  const AudioMixer* m = output.get();
   if (!m && !mixers_.empty()) m = mixers_.front();
-  return std::clamp(s.volume, 0.0f, 1.0f) * (m ? m->gain() : 1.0f);
+  return m ? m->gain() : 1.0f;
 }
 
 const AudioListener* AudioWorld::listener() const {
@@ -175,6 +186,8 @@ void registerAudioTypes(TypeRegistry& types) {
   types.add<AudioSource>("AudioSource");
   types.add<AudioMixer>("AudioMixer");
   types.add<AudioListener>("AudioListener");
+  types.add<EngineSound>("EngineSound");
+  types.add<ExhaustCrackle>("ExhaustCrackle");
 }
 
 }  // namespace motorua

@@ -1,7 +1,8 @@
 #pragma once
-// The World's sound: its sources, mixers and listener, the clips loaded from content, and at
-// the audio stage the playback clock. Headless runs keep the same state without a device;
-// the window hands it to a backend that plays it.
+// The World's sound: its sources, engines, mixers and listener, the clips loaded from content,
+// and at the audio stage the playback clock and the engines' inputs handed to their voices.
+// Headless runs keep the same state without a device; the window hands it to a backend that plays
+// it.
 
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ namespace motorua {
 class AudioListener;
 class AudioMixer;
 class AudioSource;
+class EngineSound;
 
 class AudioWorld;
 
@@ -27,6 +29,8 @@ class AudioBackend {
   virtual void update(const AudioWorld& world) = 0;
   /// The source is going away.
   virtual void forget(const AudioSource& source) = 0;
+  /// The engine is going away.
+  virtual void forget(const EngineSound& engine) = 0;
 };
 
 class AudioWorld : public WorldSystem {
@@ -39,8 +43,11 @@ class AudioWorld : public WorldSystem {
 
   /// Volume × the mixer's gain, or 0 when the source cannot be heard.
   float effectiveGain(const AudioSource& s) const;
+  /// The gain of `output`, or of the World's first mixer when it is unset (1 without one).
+  float mixGain(const Ref<AudioMixer>& output) const;
   const AudioListener* listener() const;
   const std::vector<AudioSource*>& sources() const { return sources_; }
+  const std::vector<EngineSound*>& engines() const { return engines_; }
 
   void setBackend(AudioBackend* b) { backend_ = b; }
   AudioBackend* backend() const { return backend_; }
@@ -49,7 +56,9 @@ class AudioWorld : public WorldSystem {
   void add(AudioSource& s) { sources_.push_back(&s); }
   void add(AudioMixer& m) { mixers_.push_back(&m); }
   void add(AudioListener& l) { listeners_.push_back(&l); }
+  void add(EngineSound& e) { engines_.push_back(&e); }
   void remove(AudioSource& s);
+  void remove(EngineSound& e);
   void remove(AudioMixer& m) { std::erase(mixers_, &m); }
   void remove(AudioListener& l) { std::erase(listeners_, &l); }
 
@@ -59,6 +68,7 @@ class AudioWorld : public WorldSystem {
   std::vector<AudioSource*> sources_;
   std::vector<AudioMixer*> mixers_;
   std::vector<AudioListener*> listeners_;
+  std::vector<EngineSound*> engines_;
   AudioBackend* backend_ = nullptr;
 };
 

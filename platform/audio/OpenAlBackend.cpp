@@ -5,11 +5,18 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/EngineSound.h"
 #include "platform/core/GameObject.h"
 
 namespace motorua {
@@ -27,6 +34,32 @@ struct Voice {
   std::uint64_t serial = 0;
 };
 
+// An engine's voice streaming through a queue of short buffers.
+constexpr int kStreamBuffers = 4;
+constexpr int kStreamFrames = 512;  // about 11 ms at 48 kHz; four of them stay queued
+
+struct Stream {
+  const EngineSound* owner = nullptr;
+  std::shared_ptr<EngineVoice> voice;  // kept alive here while the mixing side renders it
+  ALuint source = 0;
+  std::array<ALuint, kStreamBuffers> buffers{};
+};
+
+void setPlacement(ALuint source, float spatialBlend, Vec3 position, float minDistance,
+                  float maxDistance) {
+  if (spatialBlend > 0.5f) {
+    ALfloat p[3];
+    alVec(position, p);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcefv(source, AL_POSITION, p);
+    alSourcef(source, AL_REFERENCE_DISTANCE, std::max(minDistance, 0.01f));
+    alSourcef(source, AL_MAX_DISTANCE, std::max(maxDistance, minDistance));
+  } else {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+  }
+}
+
 }  // namespace
 
 struct OpenAlBackend::Impl {
@@ -36,10 +69,24 @@ struct OpenAlBackend::Impl {
   std::vector<Voice> voices;
   std::vector<ALuint> buffers;
   std::vector<const AudioClip*> bufferClips;
+  int rate = 48000;
+  // Engine streams: the game thread adds and drops them, the mixing side refills them. The
+  // lock guards the list only; the engines' inputs reach their voices without it.
+  std::mutex streamsLock;
+  std::vector<Stream> streams;
+  std::vector<float> mono = std::vector<float>(kStreamFrames);
+  std::vector<std::int16_t> pcm = std::vector<std::int16_t>(kStreamFrames);
+  std::thread mixer;
+  std::atomic<bool> stopMixer{false};
 
   ~Impl() {
+    if (mixer.joinable()) {
+      stopMixer = true;
+      mixer.join();
+    }
     if (context) {
       alcMakeContextCurrent(context);
+      for (auto& st : streams) dropStream(st);
       for (auto& v : voices)
         if (v.source) alDeleteSources(1, &v.source);
       if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
@@ -79,8 +126,93 @@ struct OpenAlBackend::Impl {
     return voices.back();
   }
 
+  // ---- engine streams ----
+
+  void fill(Stream& st, ALuint buffer) {
+    st.voice->render(mono.data(), kStreamFrames);
+    for (int i = 0; i < kStreamFrames; ++i)
+      pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), kStreamFrames * 2, rate);
+  }
+
+  void openStream(Stream& st) {
+    alGenSources(1, &st.source);
+    alGenBuffers(kStreamBuffers, st.buffers.data());
+    for (ALuint b : st.buffers) fill(st, b);
+    alSourceQueueBuffers(st.source, kStreamBuffers, st.buffers.data());
+    alSourcePlay(st.source);
+  }
+
+  void dropStream(Stream& st) {
+    alSourceStop(st.source);
+    alSourcei(st.source, AL_BUFFER, 0);
+    alDeleteSources(1, &st.source);
+    alDeleteBuffers(kStreamBuffers, st.buffers.data());
+  }
+
+  /// Refills every buffer the device has played; restarts a stream that ran dry. Needs the lock.
+  void pump() {
+    for (auto& st : streams) {
+      ALint processed = 0;
+      alGetSourcei(st.source, AL_BUFFERS_PROCESSED, &processed);
+      for (; processed > 0; --processed) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(st.source, 1, &b);
+        fill(st, b);
+        alSourceQueueBuffers(st.source, 1, &b);
+      }
+      ALint state = AL_PLAYING;
+      alGetSourcei(st.source, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING) alSourcePlay(st.source);
+    }
+  }
+
+  void updateEngines(const AudioWorld& world) {
+    std::lock_guard lock(streamsLock);
+    for (const EngineSound* e : world.engines()) {
+      auto it = std::find_if(streams.begin(), streams.end(),
+                             [&](const Stream& st) { return st.owner == e; });
+      if (it == streams.end() || it->voice != e->voice()) {
+        e->voice()->prepare(rate);  // on this thread, before the mixing side sees it
+        if (it == streams.end()) {
+          streams.push_back({e, e->voice(), 0, {}});
+          openStream(streams.back());
+          it = streams.end() - 1;
+        } else {
+          it->voice = e->voice();
+        }
+      }
+      setPlacement(it->source, e->spatialBlend, e->transform().position(), e->minDistance,
+                   e->maxDistance);
+    }
+  }
+
+  void startMixer() {
+    mixer = std::thread([this] {
+      while (!stopMixer) {
+        {
+          std::lock_guard lock(streamsLock);
+          pump();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+    });
+  }
+
+  void forget(const EngineSound& e) {
+    std::lock_guard lock(streamsLock);
+    alcMakeContextCurrent(context);
+    for (auto it = streams.begin(); it != streams.end(); ++it)
+      if (it->owner == &e) {
+        dropStream(*it);
+        streams.erase(it);
+        return;
+      }
+  }
+
   void update(const AudioWorld& world) {
     alcMakeContextCurrent(context);
+    updateEngines(world);
     if (const AudioListener* l = world.listener()) {
       const Transform& t = l->transform();
       ALfloat p[3], o[6];
@@ -106,17 +238,8 @@ struct OpenAlBackend::Impl {
       alSourcef(v.source, AL_GAIN, world.effectiveGain(*s));
       alSourcef(v.source, AL_PITCH, std::clamp(s->pitch, 0.01f, 8.0f));
       alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
-      if (s->spatialBlend > 0.5f) {
-        ALfloat p[3];
-        alVec(s->transform().position(), p);
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_FALSE);
-        alSourcefv(v.source, AL_POSITION, p);
-        alSourcef(v.source, AL_REFERENCE_DISTANCE, std::max(s->minDistance, 0.01f));
-        alSourcef(v.source, AL_MAX_DISTANCE, std::max(s->maxDistance, s->minDistance));
-      } else {
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(v.source, AL_POSITION, 0, 0, 0);
-      }
+      setPlacement(v.source, s->spatialBlend, s->transform().position(), s->minDistance,
+                   s->maxDistance);
       switch (s->state()) {
         case AudioSource::State::Playing:
           // Start a fresh clip or resume a paused one; a clip that ended on the device
@@ -155,6 +278,7 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDefault() {
   if (!impl->context || !alcMakeContextCurrent(impl->context))
     return Error{"the audio device refused a context"};
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  impl->startMixer();
   return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 
@@ -181,6 +305,7 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openLoopback(int sampleRat
   impl->context = alcCreateContext(impl->device, attrs);
   if (!impl->context || !alcMakeContextCurrent(impl->context))
     return Error{"the loopback device refused stereo float at " + std::to_string(sampleRate)};
+  impl->rate = sampleRate;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
@@ -193,12 +318,27 @@ void OpenAlBackend::forget(const AudioSource& source) {
   impl_->forget(source);
 }
 
+void OpenAlBackend::forget(const EngineSound& engine) {
+  impl_->forget(engine);
+}
+
 void OpenAlBackend::render(float* out, int frames) {
   if (!impl_->renderSamples) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
-  impl_->renderSamples(impl_->device, out, frames);
+  // In steps no longer than one stream buffer, each after refilling the streams, so an engine
+  // never runs dry between two renders.
+  alcMakeContextCurrent(impl_->context);
+  for (int done = 0; done < frames;) {
+    const int n = std::min(kStreamFrames, frames - done);
+    {
+      std::lock_guard lock(impl_->streamsLock);
+      impl_->pump();
+    }
+    impl_->renderSamples(impl_->device, out + 2 * done, n);
+    done += n;
+  }
 }
 
 }  // namespace motorua

@@ -1,6 +1,8 @@
 #pragma once
 // Plays the AudioWorld through OpenAL Soft: on the default output device for the window, or
 // on a loopback device that renders on request, for tests that listen to the mix offline.
+// Engines stream: their voices are rendered into queued buffers by a mixing thread of the
+// backend's own (the default device) or just before each loopback render.
 
 #include <memory>
 
@@ -19,6 +21,7 @@ class OpenAlBackend : public AudioBackend {
 
   void update(const AudioWorld& world) override;
   void forget(const AudioSource& source) override;
+  void forget(const EngineSound& engine) override;
 
   /// Loopback only: mixes `frames` stereo frames into `out` (2 floats per frame).
   void render(float* out, int frames);

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/EngineSound.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/core/GameObject.h"
+#include "testkit/Signal.h"
 
 namespace motorua {
 namespace {
@@ -136,6 +140,30 @@ TEST_F(LoopbackFixture, MixerVolumeScalesTheOutput) {
     size_t at = run(0.3);
     EXPECT_NEAR(rms(at + kPerFrame * 2, kRate / 5) / reference, c.ratio, 0.01) << c.db;
   }
+}
+
+// The engine streams from its voice: the mix carries its note, at the pitch its revolutions
+// give, without gaps, and falls silent when the component is switched off.
+TEST_F(LoopbackFixture, AnEngineStreamsItsNoteAndFallsSilentWhenOff) {
+  auto& e = w.createObject("Engine").addComponent<EngineSound>();
+  e.spatialBlend = 0;
+  e.gasPedalPressed = true;
+  e.settings.cylinders = 4;
+  for (float rpm : {1500.0f, 4500.0f}) {
+    e.engineRPM = rpm;
+    run(0.3);
+    size_t at = run(0.5);
+    std::span<const float> heard(left.data() + at, kRate / 2);
+    EXPECT_NEAR(test::strongestFrequency(heard, kRate, 10, 1000), rpm / 30.0, rpm / 30.0 * 0.03)
+        << rpm;
+    // A stream that ran dry would show as runs of silence.
+    auto level = test::envelope(heard, kPerFrame / 4);
+    EXPECT_GT(*std::min_element(level.begin(), level.end()), 0.01) << rpm;
+  }
+  e.setEnabled(false);
+  run(0.2);
+  size_t off = run(0.3);
+  EXPECT_LT(rms(off, kRate / 4), 1e-4);
 }
 
 }  // namespace
