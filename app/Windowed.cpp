@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <random>
 
 #include "app/Startup.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "registry/GameTypes.h"
 #ifdef MOTORUA_HAS_FRONTEND
@@ -41,6 +43,8 @@ int runWindowed(const CommandLine& cl, std::ostream& err) {
   o.prefsPath = prefs;
   o.echoLog = true;
   World world(o);
+  // Headless runs repeat exactly; a played game should not.
+  Random::of(world).seed(std::random_device{}());
   registerGameTypes(world.types());
   registerFrontEndTypes(world.types());
   world.app().setExternalOpen(true);

@@ -319,4 +319,87 @@ TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
 }
 #endif
 
+#ifdef MOTORUA_HAS_WORLD
+TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
+  // Solo in the city from the crossing at the origin, heading north: the first job's pick-up
+  // is 100 m up the road at the right kerb and its delivery 100 m further. The rider stops at
+  // each, presses the shown button and rides on.
+  const char* forward = "Moto/DrivingControls/Forward";
+  const char* brake = "Moto/DrivingControls/Backward";
+  json events = json::array();
+  auto at = [&](double t, const char* type, const char* path) {
+    events.push_back({{"time", t}, {"type", type}, {"path", path}});
+  };
+  at(0.5, "press", forward);
+  at(3.0, "release", forward);
+  at(11.6, "press", brake);
+  at(12.85, "release", brake);
+  at(13.4, "click", "EntregaHud/Coletar");
+  at(13.9, "press", forward);
+  at(16.4, "release", forward);
+  at(24.0, "press", brake);
+  at(25.6, "release", brake);
+  at(26.0, "click", "EntregaHud/Entregar");
+  std::string input = file("city.json", json({{"events", events}}).dump());
+  std::string report = (dir / "city-report.json").string(), prefs = (dir / "prefs.json").string();
+  Outcome o = run({"--headless",
+                   "--scene",
+                   "Game",
+                   "--frames",
+                   "1620",
+                   "--every",
+                   "30",
+                   "--input",
+                   input,
+                   "--report",
+                   report,
+                   "--prefs",
+                   prefs,
+                   "--watch",
+                   "tag=Moto",
+                   "--watch",
+                   "path=DeliverySystem#DeliverySystem.moneyAmount",
+                   "--watch",
+                   "path=EntregaHud/Dinheiro#Text.text",
+                   "--watch",
+                   "path=Moto/Bag"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(slurp(report));
+  EXPECT_EQ(r["scene"]["index"], 2);
+  EXPECT_EQ(r["events"], 10);
+  // A click on a hidden button would be an error: both buttons showed when pressed.
+  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  auto sample = [&](int watch, double time) -> json {
+    for (auto& s : r["watches"][watch]["samples"])
+      if (s["time"].get<double>() >= time - 1e-9) return s;
+    return nullptr;
+  };
+  // Stopped at each point, a few metres from it.
+  for (auto [time, z] : {std::pair{13.5, 100.0}, std::pair{26.0, 200.0}}) {
+    auto p = sample(0, time)["value"]["position"];
+    EXPECT_NEAR(p[2].get<double>(), z, 2.5) << time;
+    EXPECT_NEAR(p[0].get<double>(), 0, 1) << time;
+  }
+  EXPECT_EQ(sample(1, 13.5)["value"], 0.0) << "nothing paid for the pick-up";
+  EXPECT_EQ(sample(2, 13.5)["value"], "R$ 0");
+  // The bag rides on the bike between the two stops (a hidden object reads as missing).
+  EXPECT_TRUE(sample(3, 12.0).contains("missing")) << "no bag before the pick-up";
+  EXPECT_FALSE(sample(3, 20.0).contains("missing")) << "the bag during the delivery";
+  EXPECT_TRUE(sample(3, 27.0).contains("missing")) << "delivered";
+  double paid = sample(1, 27.0)["value"].get<double>();
+  EXPECT_GE(paid, 20);
+  EXPECT_LE(paid, 50);
+  // Shown as "R$ 39,68": a comma for the cents.
+  std::string shown = sample(2, 27.0)["value"];
+  ASSERT_EQ(shown.rfind("R$ ", 0), 0u) << shown;
+  std::string number = shown.substr(3);
+  ASSERT_EQ(number.find('.'), std::string::npos) << shown;
+  if (auto comma = number.find(','); comma != std::string::npos) number[comma] = '.';
+  EXPECT_NEAR(std::stod(number), paid, 0.005 + 1e-9) << shown;
+  // Kept on the device under "Money".
+  json stored = json::parse(slurp(prefs));
+  EXPECT_EQ(stored["float"]["Money"].get<double>(), paid) << stored.dump();
+}
+#endif
+
 }  // namespace

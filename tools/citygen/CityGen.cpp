@@ -301,16 +301,23 @@ Result<Params> readParams(const std::string& text) {
   return p;
 }
 
-/// Replaces the texts "$self" (the object's path) and the named lists in a copy of `j`.
-json fill(json j, const std::string& self, const std::map<std::string, json>& lists = {}) {
+/// Replaces, in a copy of `j`, the texts "$self" (the object's path), "$n" (its number, from 1)
+/// and the named lists.
+json fill(json j, const std::string& self, int n = 0,
+          const std::map<std::string, json>& lists = {}) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if (auto it = lists.find(s); it != lists.end()) return it->second;
-    for (size_t at; (at = s.find("$self")) != std::string::npos;) s.replace(at, 5, self);
+    auto replace = [&](const std::string& key, const std::string& by) {
+      for (size_t at = 0; (at = s.find(key, at)) != std::string::npos; at += by.size())
+        s.replace(at, key.size(), by);
+    };
+    replace("$self", self);
+    replace("$n", std::to_string(n));
     return s;
   }
   if (j.is_array() || j.is_object())
-    for (auto& v : j) v = fill(v, self, lists);
+    for (auto& v : j) v = fill(v, self, n, lists);
   return j;
 }
 
@@ -518,7 +525,8 @@ class City {
     std::string zoneName = "Posto" + std::to_string(stationZones_.size() + 1);
     json zone = boxCollider(zoneName, {{f.cx(), 2, f.cz()}, {f.w(), 4, f.d()}}, "Posto", true);
     for (auto& c : p_.stationComponents)
-      zone["components"].push_back(fill(c, "Postos/" + zoneName));
+      zone["components"].push_back(
+          fill(c, "Postos/" + zoneName, static_cast<int>(stationZones_.size()) + 1));
     stationZones_.push_back(zone);
     b.keepClear.push_back(f.inset(-2));
     buildings(b, name, b.rect.inset(p_.sidewalk), 2);
@@ -718,9 +726,9 @@ class City {
       auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.3, half() - 1.3);
       std::string name = "Policia" + std::to_string(k + 1);
       json car = point(name, pos, yaw, "Policias/Policia" + std::to_string(k + 1));
-      car["template"] = p_.policeTemplate;
+      car["template"] = fill(p_.policeTemplate, name, k + 1);
       json comps = json::array();
-      for (auto& c : p_.policeComponents) comps.push_back(fill(c, name));
+      for (auto& c : p_.policeComponents) comps.push_back(fill(c, name, k + 1));
       if (!comps.empty()) car["components"] = comps;
       cars.push_back(car);
       carPoints.push_back(point("Police" + std::to_string(k + 1) + "Position", pos, yaw));
@@ -728,7 +736,8 @@ class City {
     for (auto& c : cars) extraRoots_.push_back(c);
     extraRoots_.push_back(group("PoliciaPontos", carPoints));
 
-    // Kerbside points: the middle of a block side, on the sidewalk a metre from the kerb.
+    // Kerbside points: the middle of a block side, in the road a metre from the kerb, where a
+    // bike stops.
     struct Kerb {
       const Block* b;
       int side;
@@ -745,10 +754,10 @@ class City {
       Kerb k = kerbs[nextKerb++];
       used.insert(k.b);
       const Rect& r = k.b->rect;
-      V3 p = k.side == 0   ? V3{r.cx(), p_.kerb, r.z0 + 1}
-             : k.side == 1 ? V3{r.cx(), p_.kerb, r.z1 - 1}
-             : k.side == 2 ? V3{r.x0 + 1, p_.kerb, r.cz()}
-                           : V3{r.x1 - 1, p_.kerb, r.cz()};
+      V3 p = k.side == 0   ? V3{r.cx(), 0, r.z0 - 1}
+             : k.side == 1 ? V3{r.cx(), 0, r.z1 + 1}
+             : k.side == 2 ? V3{r.x0 - 1, 0, r.cz()}
+                           : V3{r.x1 + 1, 0, r.cz()};
       return point(name, p, 0);
     };
     json pickUps = json::array(), deliveries = json::array(), pickPaths = json::array(),
@@ -771,7 +780,7 @@ class City {
       json ds = {{"name", "DeliverySystem"}, {"components", json::array()}};
       for (auto& c : p_.delivery)
         ds["components"].push_back(
-            fill(c, "DeliverySystem",
+            fill(c, "DeliverySystem", 1,
                  {{"$pickUpPoints", pickPaths}, {"$deliveryPoints", deliverPaths}}));
       extraRoots_.push_back(ds);
     }
@@ -810,7 +819,7 @@ class City {
                                          {"mesh", "sphere"},
                                          {"materials", json::array({"city/Helmet"})}}})}}});
       for (auto& comp : p_.helmetComponents)
-        h["components"].push_back(fill(comp, "Capacetes/" + name));
+        h["components"].push_back(fill(comp, "Capacetes/" + name, k + 1));
       helmets.push_back(h);
     }
     extraRoots_.push_back(group("Capacetes", helmets));

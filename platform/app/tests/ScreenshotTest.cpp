@@ -5,6 +5,7 @@
 #include <stb/stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,37 @@ TEST_F(WindowScreenshot, ShowsSkyGroundAndTheHudPanelWhereTheSceneSaysSo) {
   EXPECT_GT(plate, 200) << "the label over the post";
 
   EXPECT_NE(output.find("mean frame time"), std::string::npos) << output;
+}
+
+TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
+  fs::path shot = dir / "city.png";
+  std::string output;
+  // Two seconds: the chase camera has swung in behind the bike.
+  ASSERT_EQ(run("--scene Game --frames 120 --screenshot '" + shot.string() + "'", output), 0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_EQ(pic.width, 1280);
+  ASSERT_EQ(pic.height, 720);
+  auto sky = [](Picture::Rgb c) { return c.b > 170 && c.b > c.r + 50; };
+  auto asphalt = [](Picture::Rgb c) {
+    int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi < 110 && hi - lo < 25;
+  };
+  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
+    int n = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
+    return static_cast<double>(n) / all;
+  };
+  // The bike stands at a crossing facing north up a street: road under it, the street's far
+  // end open to the sky, and buildings rising above the horizon on both sides.
+  EXPECT_GT(share(200, 600, 560, 720, asphalt), 0.8) << "road in front of the bike";
+  EXPECT_GT(share(480, 0, 760, 30, sky), 0.5) << "sky over the street";
+  EXPECT_LT(share(0, 100, 300, 200, sky), 0.05) << "a building on the left";
+  EXPECT_LT(share(800, 110, 1100, 200, sky), 0.05) << "a building on the right";
 }
 
 TEST_F(WindowRun, WithoutADisplayItSaysSoInOneLineAndOffersHeadless) {
