@@ -72,11 +72,10 @@ TEST_F(GameScene, PointsStandOnTheirGround) {
   struct Case {
     const char* group;
     size_t count;
-    float height;  // 0 road, 0.15 sidewalk
+    float height;  // metres: all on the road
   };
-  for (auto [group, count, height] :
-       {Case{"Spawners", 4, 0}, Case{"PontosColeta", 5, 0.15f}, Case{"PontosEntrega", 5, 0.15f},
-        Case{"PoliciaPontos", 4, 0}}) {
+  for (auto [group, count, height] : {Case{"Spawners", 4, 0}, Case{"PontosColeta", 5, 0},
+                                      Case{"PontosEntrega", 5, 0}, Case{"PoliciaPontos", 4, 0}}) {
     GameObject* g = world().find(group);
     ASSERT_NE(g, nullptr) << group;
     ASSERT_EQ(static_cast<size_t>(g->childCount()), count) << group;
