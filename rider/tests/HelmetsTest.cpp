@@ -132,7 +132,9 @@ TEST_F(TestRide, ThePoliceResetMovesTheBikeToItsPointAndMakesThePoliceAgain) {
   ASSERT_NE(oldPolice, nullptr);
   float yaw = bike()->transform().eulerAngles().y;
   world->setTimeScale(0.5);
-  reset.ResetPosition();
+  // The scene's button reaches it.
+  ASSERT_TRUE(world->systemOrAdd<Ui>().click("RespawnHud/PoliceResetButton").ok());
+  world->frame(0);
   EXPECT_LT(distance(bike()->transform().position(), Reespawner::kResetPoint), 1e-3f);
   EXPECT_NEAR(bike()->transform().eulerAngles().y, yaw, 0.01f);
   EXPECT_EQ(world->timeScale(), 1);
