@@ -36,6 +36,9 @@
 #ifdef MOTORUA_HAS_WORLD
 #include "world/WorldTypes.h"
 #endif
+#ifdef MOTORUA_HAS_SOUND
+#include "sound/SoundTypes.h"
+#endif
 
 namespace motorua {
 
@@ -75,6 +78,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_WORLD
   registerWorldTypes(types);
+#endif
+#ifdef MOTORUA_HAS_SOUND
+  registerSoundTypes(types);
 #endif
   (void)types;
 }

@@ -45,7 +45,7 @@ TEST_F(OwnerParts, ARemoteCopyHasNoDrivingHudOrCameraSwitchYetShowsTheOwnersSpar
   EXPECT_EQ(hostBike->findChild("DrivingControls")
                 ->getComponentsInChildren<MobileButtonHandler>(true)
                 .size(),
-            7u);
+            8u);
 
   // The owner holds the throttle: both copies heat up from the replicated flag.
   auto* ownerSparks = hostBike->getComponentInChildren<FaiscaSystem>(true);
