@@ -68,7 +68,8 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
     std::string_view flag = args[i];
     auto takesValue = [&](std::string_view f) {
       return f == "--scene" || f == "--frames" || f == "--dt" || f == "--prefs" || f == "--input" ||
-             f == "--report" || f == "--watch" || f == "--every" || f == "--screenshot";
+             f == "--report" || f == "--watch" || f == "--every" || f == "--screenshot" ||
+             f == "--sound";
     };
     if (flag == "--headless") {
       cl.headless = true;
@@ -118,6 +119,8 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
       cl.inputPath = std::string(v);
     } else if (flag == "--report") {
       cl.reportPath = std::string(v);
+    } else if (flag == "--sound") {
+      cl.soundPath = std::string(v);
     } else {
       cl.screenshotPath = std::string(v);
     }
@@ -125,18 +128,22 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
   if (cl.help) return cl;
   if (!cl.headless) {
     for (auto [given, flag] :
-         {std::pair{!cl.inputPath.empty(), "--input"},
+         {std::pair{!cl.inputPath.empty() && cl.soundPath.empty() && cl.screenshotPath.empty(),
+                    "--input"},
           std::pair{!cl.reportPath.empty(), "--report"}, std::pair{!cl.watches.empty(), "--watch"},
           std::pair{cl.dtGiven, "--dt"}})
       if (given) return Error{std::string(flag) + " needs --headless"};
   } else if (!cl.screenshotPath.empty()) {
     return Error{"--screenshot needs the window (leave out --headless)"};
+  } else if (!cl.soundPath.empty()) {
+    return Error{"--sound needs the window (leave out --headless)"};
   }
   return cl;
 }
 
 std::string usage() {
   return "usage: motorua [--scene N|NAME] [--frames N] [--prefs FILE] [--screenshot FILE]\n"
+         "               [--sound FILE [--input FILE]]\n"
          "       motorua --headless [--scene N|NAME] [--frames N] [--dt S] [--prefs FILE]\n"
          "               [--input FILE] [--report FILE] [--watch TARGET]... [--every K]\n"
          "TARGET: tag=Tag or path=Parent/Child, optionally followed by #Component.field\n";

@@ -36,6 +36,7 @@ struct CommandLine {
   std::vector<WatchSpec> watches;
   int every = 1;
   std::string screenshotPath;
+  std::string soundPath;  // the window's mix recorded to this WAV file
   bool help = false;
 };
 

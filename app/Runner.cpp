@@ -104,24 +104,24 @@ Result<void> HeadlessRunner::prepare() {
   return {};
 }
 
-void HeadlessRunner::apply(const TimedEvent& e) {
+bool applyTimedEvent(World& world, const TimedEvent& e) {
   using K = TimedEvent::Kind;
   switch (e.kind) {
     case K::Focus:
-      world_->app().postFocus(e.value);
+      world.app().postFocus(e.value);
       break;
     case K::Pause:
-      world_->app().postPause(e.value);
+      world.app().postPause(e.value);
       break;
 #ifdef MOTORUA_HAS_INPUT
     case K::KeyDown:
-      world_->systemOrAdd<Input>().keyDown(*keyFromName(e.key));
+      world.systemOrAdd<Input>().keyDown(*keyFromName(e.key));
       break;
     case K::KeyUp:
-      world_->systemOrAdd<Input>().keyUp(*keyFromName(e.key));
+      world.systemOrAdd<Input>().keyUp(*keyFromName(e.key));
       break;
     case K::Pointer: {
-      Input& in = world_->systemOrAdd<Input>();
+      Input& in = world.systemOrAdd<Input>();
       auto button = static_cast<MouseButton>(e.button);
       if (!e.hasDown)
         in.pointerMove(e.position);
@@ -132,7 +132,7 @@ void HeadlessRunner::apply(const TimedEvent& e) {
       break;
     }
     case K::Touch: {
-      Input& in = world_->systemOrAdd<Input>();
+      Input& in = world.systemOrAdd<Input>();
       using P = TimedEvent::TouchPhase;
       switch (e.phase) {
         case P::Began:
@@ -155,7 +155,7 @@ void HeadlessRunner::apply(const TimedEvent& e) {
     case K::Press:
     case K::Release:
     case K::Click: {
-      Ui& ui = world_->systemOrAdd<Ui>();
+      Ui& ui = world.systemOrAdd<Ui>();
       auto r = e.kind == K::Press     ? ui.press(e.path)
                : e.kind == K::Release ? ui.release(e.path)
                                       : ui.click(e.path);
@@ -163,18 +163,22 @@ void HeadlessRunner::apply(const TimedEvent& e) {
         // The object may be missing at that moment: the run goes on, the log says why.
         char at[32];
         std::snprintf(at, sizeof at, "%.3f", e.time);
-        world_->log().error(std::string("input: ") + toString(e.kind) + " '" + e.path + "' at " +
-                            at + " s: " + r.error());
-        return;
+        world.log().error(std::string("input: ") + toString(e.kind) + " '" + e.path + "' at " + at +
+                          " s: " + r.error());
+        return false;
       }
       break;
     }
 #endif
     default:
       // Refused when the timeline was read: this build lacks the library.
-      return;
+      return false;
   }
-  ++eventsApplied_;
+  return true;
+}
+
+void HeadlessRunner::apply(const TimedEvent& e) {
+  if (applyTimedEvent(*world_, e)) ++eventsApplied_;
 }
 
 void HeadlessRunner::track() {

@@ -21,6 +21,10 @@
 
 namespace motorua::app {
 
+/// Feeds one timeline event to `world` (input, UI, application services); false when it could
+/// not be applied (the UI object is missing: the log says so).
+bool applyTimedEvent(World& world, const TimedEvent& e);
+
 class HeadlessRunner {
  public:
   /// `extraTypes` registers component types beyond the platform's (tests use it).

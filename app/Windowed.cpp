@@ -5,7 +5,9 @@
 #include <ostream>
 #include <random>
 
+#include "app/Runner.h"
 #include "app/Startup.h"
+#include "app/Timeline.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "registry/GameTypes.h"
@@ -54,8 +56,26 @@ int runWindowed(const CommandLine& cl, std::ostream& err) {
     return 2;
   }
   world.loadSceneNow(scene.value());
+  // A recorded or pictured window run may replay a timeline on its virtual clock.
+  std::vector<TimedEvent> events;
+  if (!cl.inputPath.empty()) {
+    auto t = readTimeline(cl.inputPath);
+    if (!t) {
+      err << "motorua: --input: " << t.error() << "\n";
+      return 2;
+    }
+    events = std::move(t.value());
+  }
+  size_t next = 0;
   FrontEndOptions fo;
   fo.screenshotPath = cl.screenshotPath;
+  fo.soundPath = cl.soundPath;
+  fo.beforeFrame = [&](World& w) {
+    // An event is applied just before the first frame whose game time reaches its time.
+    const double upcoming = w.time() + w.options().frameDelta;
+    while (next < events.size() && events[next].time <= upcoming + 1e-9)
+      applyTimedEvent(w, events[next++]);
+  };
   if (cl.frames) fo.frames = *cl.frames;
   return runWindow(world, fo);
 #endif

@@ -95,6 +95,8 @@ TEST(CommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--input", "in.json"}, "--input needs --headless"},
       {{"--dt", "0.01"}, "--dt needs --headless"},
       {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
+      {{"--headless", "--sound", "a.wav"}, "--sound needs the window"},
+      {{"--sound", ""}, "--sound needs a file name"},
   };
   for (const auto& c : cases) {
     std::string line;

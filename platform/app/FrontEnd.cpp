@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/app/Screenshot.h"
 #include "platform/app/WindowParts.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioWorld.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/core/World.h"
@@ -111,13 +113,21 @@ int runWindow(World& world, const FrontEndOptions& options) {
     return 1;
   }
   render.setBackend(renderer.value().get());
-  // No output device means silent play, not a failure.
+  // No output device means silent play, not a failure; a recording needs its loopback.
+  constexpr int kRecordRate = 48000;
+  const bool recording = !options.soundPath.empty();
   AudioWorld& audio = world.systemOrAdd<AudioWorld>();
-  auto sound = OpenAlBackend::openDefault();
+  auto sound = recording ? OpenAlBackend::openLoopback(kRecordRate) : OpenAlBackend::openDefault();
   if (sound)
     audio.setBackend(sound.value().get());
-  else
+  else if (recording) {
+    std::fprintf(stderr, "motorua: --sound: %s\n", sound.error().c_str());
+    render.setBackend(nullptr);
+    return 1;
+  } else
     world.log().warning("audio: " + sound.error() + "; playing without sound");
+  std::vector<float> recorded, block;
+  double recordDebt = 0;  // fractional frames of sound owed to the next frame
 
   UiDrawing drawing(world);
   if (auto r = drawing.init(window.sdl(), window.context()); !r) {
@@ -129,8 +139,9 @@ int runWindow(World& world, const FrontEndOptions& options) {
   Input& input = world.systemOrAdd<Input>();
   Ui& ui = world.systemOrAdd<Ui>();
 
-  // A screenshot run steps the virtual clock so its picture does not depend on speed.
-  const bool fixedStep = !options.screenshotPath.empty();
+  // A screenshot or recording run steps the virtual clock so what it keeps does not depend
+  // on speed.
+  const bool fixedStep = !options.screenshotPath.empty() || recording;
   Uint64 last = SDL_GetPerformanceCounter();
   const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
   double busySeconds = 0;
@@ -154,7 +165,16 @@ int runWindow(World& world, const FrontEndOptions& options) {
     const int w = m.drawableWidth, h = m.drawableHeight;
     render.setScreenSize(w, h);
     input.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    if (options.beforeFrame) options.beforeFrame(world);
     world.frame(delta);  // draws the 3D view at its render stage
+    if (recording) {
+      recordDebt += delta * kRecordRate;
+      const int n = static_cast<int>(recordDebt);
+      recordDebt -= n;
+      block.resize(2 * static_cast<size_t>(n));
+      sound.value()->render(block.data(), n);
+      recorded.insert(recorded.end(), block.begin(), block.end());
+    }
     drawing.draw(w, h);
     busySeconds += (SDL_GetPerformanceCounter() - now) * tick;
     ++frames;
@@ -179,6 +199,11 @@ int runWindow(World& world, const FrontEndOptions& options) {
   render.setBackend(nullptr);
   renderer.value().reset();
   audio.setBackend(nullptr);
+  if (recording)
+    if (auto r = saveWav(options.soundPath, kRecordRate, 2, recorded); !r) {
+      std::fprintf(stderr, "motorua: %s\n", r.error().c_str());
+      exitCode = 1;
+    }
   if (frames > 0)
     std::printf("motorua: %d frames, %.2f ms mean frame time (without the wait for the display)\n",
                 frames, 1000.0 * busySeconds / frames);

@@ -2,6 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace motorua {
 
 Result<std::shared_ptr<const AudioClip>> loadWav(const std::string& path, std::string name) {
@@ -22,6 +26,25 @@ Result<std::shared_ptr<const AudioClip>> loadWav(const std::string& path, std::s
   sf_close(f);
   clip->samples.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
   return std::shared_ptr<const AudioClip>(clip);
+}
+
+Result<void> saveWav(const std::string& path, int sampleRate, int channels,
+                     std::span<const float> samples) {
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return Error{path + ": " + sf_strerror(nullptr)};
+  // Full scale maps to 32767 with rounding, as the clips' own samples were made.
+  std::vector<short> pcm(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i)
+    pcm[i] = static_cast<short>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+  const auto n = static_cast<sf_count_t>(pcm.size());
+  const bool ok = sf_write_short(f, pcm.data(), n) == n;
+  sf_close(f);
+  if (!ok) return Error{path + ": could not write every sample"};
+  return {};
 }
 
 }  // namespace motorua

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ struct AudioClip {
 
 /// Reads a mono or stereo WAV file.
 Result<std::shared_ptr<const AudioClip>> loadWav(const std::string& path, std::string name);
+
+/// Writes samples in -1 ... 1 (interleaved by channel) as a 16-bit WAV file.
+Result<void> saveWav(const std::string& path, int sampleRate, int channels,
+                     std::span<const float> samples);
 
 }  // namespace motorua

@@ -1,5 +1,6 @@
-// The window end to end: motorua opens the WindowCheck scene under a virtual X display,
-// writes a screenshot after a number of frames, and the picture shows what the scene holds.
+// The window end to end: motorua opens a scene under a virtual X display, writes a screenshot
+// or records its sound after a number of frames, and the picture or the sound shows what the
+// scene holds.
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -10,8 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "testkit/Signal.h"
 
 namespace {
 
@@ -169,6 +175,36 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
   EXPECT_GT(share(480, 0, 760, 30, sky), 0.5) << "sky over the street";
   EXPECT_LT(share(0, 100, 300, 200, sky), 0.05) << "a building on the left";
   EXPECT_LT(share(800, 110, 1100, 200, sky), 0.05) << "a building on the right";
+}
+
+// The window's sound: a throttle timeline in the test ride scene, recorded through the loopback
+// device, sounds the engine rising after the throttle opens.
+TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
+  const fs::path timeline = dir / "throttle.json", wav = dir / "ride.wav";
+  std::ofstream(timeline) << R"({"events": [{"time": 1.0, "type": "keyDown", "key": "w"}]})";
+  std::string output;
+  ASSERT_EQ(run("--scene TestRide --frames 330 --input '" + timeline.string() + "' --sound '" +
+                    wav.string() + "'",
+                output),
+            0)
+      << output;
+  auto clip = motorua::loadWav(wav.string(), "ride");
+  ASSERT_TRUE(clip.ok()) << clip.error() << "\n" << output;
+  const motorua::AudioClip& c = *clip.value();
+  ASSERT_EQ(c.sampleRate, 48000);
+  ASSERT_EQ(c.channels, 2);
+  ASSERT_NEAR(c.length(), 5.5, 0.05);
+  std::vector<float> left;
+  for (size_t i = 0; i < c.samples.size(); i += 2) left.push_back(c.samples[i] / 32767.0f);
+  std::span<const float> all(left);
+  auto at = [&](double from, double seconds) {
+    return all.subspan(static_cast<size_t>(from * c.sampleRate),
+                       static_cast<size_t>(seconds * c.sampleRate));
+  };
+  EXPECT_GT(motorua::test::rms(at(0.4, 0.5)), 0.005) << "the idle is heard";
+  const double idle = motorua::test::strongestFrequency(at(0.4, 0.5), c.sampleRate, 15, 400);
+  const double revving = motorua::test::strongestFrequency(at(4.5, 0.5), c.sampleRate, 15, 400);
+  EXPECT_GT(revving, idle * 2) << idle << " Hz idling, " << revving << " Hz with the throttle open";
 }
 
 TEST_F(WindowRun, WithoutADisplayItSaysSoInOneLineAndOffersHeadless) {
