@@ -117,8 +117,8 @@ class RelaySession : public ::testing::Test {
     return "ok";
   }
   // Frames with a breath between them: the relay is another process, on real time.
-  bool pumpUntil(const std::function<bool()>& done) {
-    return test::runUntil(done, 4000, [&] {
+  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 4000) {
+    return test::runUntil(done, maxFrames, [&] {
       session.pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -193,6 +193,39 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
     EXPECT_EQ(line.find(code), std::string::npos) << line;
     EXPECT_EQ(line.find(base64UrlEncode(alloc.key)), std::string::npos) << line;
   }
+}
+
+TEST_F(RelaySession, ALinkTheRelayEndsEndsItsSessionAtOnceOnBothSides) {
+  test::GameDevice& host = addDevice();
+  test::GameDevice& first = addDevice();
+  Allocation alloc = await(host, servicesOf(host).createAllocation(2));
+  std::string code = await(host, servicesOf(host).getJoinCode(alloc.allocationId));
+  JoinAllocation joined = await(first, servicesOf(first).joinAllocation(code));
+  host.manager->setRelayData(relayDataOf(alloc));
+  ASSERT_TRUE(host.manager->startHost().ok());
+  first.manager->setRelayData(relayDataOf(joined));
+  ASSERT_TRUE(first.manager->startClient().ok());
+  ASSERT_TRUE(pumpUntil([&] { return first.manager->isConnectedClient(); }));
+
+  // A second device comes in on the same credential: the relay keeps the newer link and ends
+  // the older one. Both sides of the older session hear it from the relay well before the
+  // transport's own time-out (seconds of silence) could tell them.
+  test::GameDevice& second = addDevice();
+  second.manager->setRelayData(relayDataOf(joined));
+  ASSERT_TRUE(second.manager->startClient().ok());
+  auto has = [](const test::GameDevice& d, const std::string& e) {
+    return std::find(d.events.begin(), d.events.end(), e) != d.events.end();
+  };
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return !first.manager->isListening() && has(host, "disconnected 1") &&
+               second.manager->isConnectedClient();
+      },
+      1500));
+  EXPECT_EQ(first.manager->disconnectReason(), "the connection was lost");
+  EXPECT_TRUE(has(first, "disconnected 1"));
+  EXPECT_TRUE(has(host, "connected 2"));
+  EXPECT_EQ(second.manager->localClientId(), 2u);
 }
 
 TEST_F(RelaySession, EveryRelayCallAnswersItsErrorsInTheProtocolsShape) {
