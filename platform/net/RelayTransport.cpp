@@ -54,6 +54,7 @@ class RelayTransport final : public EnetTransport {
     link_->close();
     sendTunnel();
     for (auto& p : proxies_) enet_socket_destroy(p.socket);
+    for (auto& p : retired_) enet_socket_destroy(p.socket);
   }
 
   // The proxy standing for the host, which a client connects to.
@@ -126,7 +127,14 @@ class RelayTransport final : public EnetTransport {
     auto kind = proto::Kind(message_[0]);
     std::uint16_t peer = proto::peerOf(message_.data());
     if (kind == proto::Kind::PeerLeft && isHost_) {
-      leaving_.push_back(peer);
+      // Retired at once: a newer link under the same number gets a fresh proxy, so ENet
+      // never mistakes it for the peer that left.
+      auto it = std::find_if(proxies_.begin(), proxies_.end(),
+                             [&](const Proxy& q) { return q.peer == peer; });
+      if (it != proxies_.end()) {
+        retired_.push_back(*it);
+        proxies_.erase(it);
+      }
       return;
     }
     if (kind != proto::Kind::Data) return;
@@ -189,9 +197,7 @@ class RelayTransport final : public EnetTransport {
       ENetPeer& e = host_->peers[i];
       if (e.state == ENET_PEER_STATE_DISCONNECTED) continue;
       bool gone = lostAll_;
-      if (!gone)
-        for (std::uint16_t peer : leaving_)
-          if (const Proxy* p = proxyOf(peer); p && p->address.port == e.address.port) gone = true;
+      for (const Proxy& p : retired_) gone = gone || p.address.port == e.address.port;
       if (!gone) continue;
       enet_peer_reset(&e);
       out = TransportEvent{};
@@ -199,14 +205,8 @@ class RelayTransport final : public EnetTransport {
       out.peer = std::uint32_t(i);
       return true;
     }
-    for (std::uint16_t peer : leaving_) {
-      auto it = std::find_if(proxies_.begin(), proxies_.end(),
-                             [&](const Proxy& p) { return p.peer == peer; });
-      if (it == proxies_.end()) continue;
-      enet_socket_destroy(it->socket);
-      proxies_.erase(it);
-    }
-    leaving_.clear();
+    for (const Proxy& p : retired_) enet_socket_destroy(p.socket);
+    retired_.clear();
     return false;
   }
 
@@ -215,7 +215,7 @@ class RelayTransport final : public EnetTransport {
   bool isHost_;
   std::size_t maxPeers_;
   std::deque<Proxy> proxies_;
-  std::vector<std::uint16_t> leaving_;
+  std::vector<Proxy> retired_;  // of peers that left, until ENet has let go of them
   bool lostAll_ = false;
   std::vector<std::vector<std::uint8_t>> pending_;
   enet_uint32 lastOut_ = 0;
