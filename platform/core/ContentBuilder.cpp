@@ -2,7 +2,8 @@
 // pass, so a reference may name any object of the build, before or after it; creation runs only
 // once the whole tree has read cleanly, in hierarchy order, so no component ever sees a
 // half-built tree and bad content leaves nothing behind. A template's paths resolve from its own
-// root, wherever it is placed; a scene's from the scene's roots, then the world's.
+// root, wherever it is placed ("/..." from the top of the hierarchy it is built into); a scene's
+// from the scene's roots, then the world's.
 
 #include "platform/core/ContentBuilder.h"
 
@@ -179,6 +180,14 @@ std::optional<detail::Floats> ContentBuilder::vec(const json& n, const char* key
 GameObject* ContentBuilder::resolve(std::string_view path, GameObject* pathRoot) {
   if (pathRoot) {
     if (path.empty() || path == ".") return pathRoot;
+    // "/A/B" starts at the top of the hierarchy being built, so a template nested in another
+    // (a bike's driving controls) can reach the objects of the one it sits in.
+    if (path.starts_with('/')) {
+      GameObject* top = pathRoot;
+      while (top->parent()) top = top->parent();
+      Transform* t = top->transform().find(path.substr(1));
+      return t ? &t->gameObject() : nullptr;
+    }
     Transform* t = pathRoot->transform().find(path);
     return t ? &t->gameObject() : nullptr;
   }

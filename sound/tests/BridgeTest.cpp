@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "controls/MobileController0.h"
+#include "platform/ui/Ui.h"
 #include "rider/MotoStatus.h"
 #include "sound/Ease.h"
+#include "sound/EsquentarEscape.h"
 #include "sound/Kestro_Vorn2.h"
 #include "sound/MotoSound.h"
 #include "testkit/game/GameKit.h"
@@ -268,6 +270,29 @@ TEST_F(BridgeSolo, StockEnginePitchAndVolumeFollowThrottleAirAndCoasting) {
   }
 }
 
+// The on-screen throttle holds the bridge's touch throttle; the exhaust button heats the pipe.
+TEST_F(BridgeSolo, TheTouchThrottleAndTheExhaustButtonReachTheBikesSound) {
+  Ui& ui = world().systemOrAdd<Ui>();
+  const std::string hud = bike->name() + "/DrivingControls/";
+  ASSERT_TRUE(ui.press(hud + "Forward").ok());
+  frame();
+  EXPECT_TRUE(b->bridge->acelerando);
+  EXPECT_TRUE(b->engine->gasPedalPressed);
+  ASSERT_TRUE(ui.release(hud + "Forward").ok());
+  frame();
+  EXPECT_FALSE(b->bridge->acelerando);
+
+  auto* glow = bike->getComponentInChildren<EsquentarEscape>();
+  ASSERT_NE(glow, nullptr);
+  ASSERT_TRUE(ui.press(hud + "Escape").ok());
+  frame(30);
+  EXPECT_TRUE(glow->aquecendo);
+  EXPECT_GT(glow->nivelCalorAtual, 0);
+  ASSERT_TRUE(ui.release(hud + "Escape").ok());
+  frame();
+  EXPECT_FALSE(glow->aquecendo);
+}
+
 TEST(BridgeSetUp, WithoutTheStockEngineAudioItSaysSoEveryFrameAndFeedsNothing) {
   ContentDir dir;
   ContentDir::mirror(dir);
@@ -301,6 +326,8 @@ TEST_F(BridgeRemote, AnotherPlayersEngineFollowsItsOwnersThrottleNotThisDevicesK
   ASSERT_TRUE(pumpUntil([&] { return client->copyOf(bike) != nullptr; }));
   Bridge owner(bike), remote(*client->copyOf(bike));
   settle();
+  EXPECT_EQ(client->copyOf(bike)->getComponentInChildren<EsquentarEscape>(true), nullptr)
+      << "the glow is the owner's alone";
 
   client->input().keyDown(Key::W);  // the client's own key
   pump(30);

@@ -109,6 +109,26 @@ TEST_F(ContentFixture, TemplateBuiltOnAnotherIsOneRootWithPathsFromIt) {
   EXPECT_EQ(root->findChild("Sidecar")->getComponent<Recorder>()->other.get(), root);
 }
 
+TEST_F(ContentFixture, ARootPathInANestedTemplateReachesTheTemplateItSitsIn) {
+  dir.write("templates/Rack.json", R"({"name": "Rack",
+    "components": [{"type": "Recorder", "label": "rack", "other": "/Seat", "peer": "Hook"}],
+    "children": [{"name": "Hook", "components": [{"type": "Recorder", "label": "hook"}]}]})");
+  dir.write("templates/Carrier.json", R"({"name": "Carrier",
+    "children": [{"name": "Seat"}, {"template": "Rack"}]})");
+  dir.write("templates/Dangling.json", R"({"name": "Dangling",
+    "children": [{"template": "Rack"}]})");
+  auto made = w->instantiate(TemplateRef{"Carrier"});
+  ASSERT_TRUE(made.ok()) << made.error();
+  auto* rack = made.value()->findChild("Rack")->getComponent<Recorder>();
+  EXPECT_EQ(rack->other.get(), made.value()->findChild("Seat"));
+  EXPECT_EQ(rack->peer.get(),
+            made.value()->findChild("Rack")->findChild("Hook")->getComponent<Recorder>())
+      << "other paths still start at the inner template's root";
+  auto refused = w->instantiate(TemplateRef{"Dangling"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("/Seat"), std::string::npos) << refused.error();
+}
+
 TEST_F(ContentFixture, CloneOfALiveObjectRepointsInternalReferences) {
   auto a = w->instantiate(TemplateRef{"Pair"});
   ASSERT_TRUE(a.ok());
