@@ -76,7 +76,7 @@ void MotoAnimController::onFrame() {
   // 1. The forward speed, from the owner's simulation.
   if (owner) {
     Vec3 v = moto.rb->velocity();
-    (void)speed.set(moto.transform().inverseTransformDirection(v).z);
+    speed.set(moto.transform().inverseTransformDirection(v).z);
   }
   // 2. Thrown off: hidden; only the owner can bring the rider back with R.
   if (status.dislodged.value()) {
@@ -84,7 +84,7 @@ void MotoAnimController::onFrame() {
     if (owner) setCapsule(false);
     if (input_->wentDown(Key::R) && owner) {
       showRider(true);
-      (void)status.dislodged.set(false);
+      status.dislodged.set(false);
       setCapsule(true);
     }
   }
@@ -108,7 +108,7 @@ void MotoAnimController::Respawn() {
   }
   characterGeometry->setActive(true);
   setCapsule(true);
-  (void)MotoStatus->dislodged.set(false);
+  MotoStatus->dislodged.set(false);
   if (helmet) helmet->setActive(true);
 }
 

@@ -185,7 +185,7 @@ void MotoController::onStart() {
   physics_->ignoreCollision(sphereOf(geo.fPhysicsWheel), *hull_);
   // The owner publishes the player's name; every other copy shows it on a plate.
   if (isOwner()) {
-    (void)playerName.set(FixedString32(world().prefs().getString("playername", "Guest")));
+    playerName.set(FixedString32(world().prefs().getString("playername", "Guest")));
   } else {
     auto plate = world().instantiate(NamePlatePrefab);
     if (!plate) throw MissingReference("NamePlatePrefab: " + plate.error());
@@ -411,25 +411,25 @@ void MotoController::leanRider(float dt) {
   MotoProceduralIKHandler& ik = *dsMPIKH;
   float k = isOnWheelie ? 1.0f : 0.1f;
   float fwd = ik.leanFowardAngle.value();
-  (void)ik.leanFowardAngle.set(fwd + 5 * dt * (rider.angleOnWheelie * k - fwd));
+  ik.leanFowardAngle.set(fwd + 5 * dt * (rider.angleOnWheelie * k - fwd));
   float side = ik.leanSidewaysAngle.value();
   if (isOnWheelie) {
     if (customSteerAxis < 0) lastLeft = true;
     if (customSteerAxis > 0) lastLeft = false;
-    (void)ik.leanSidewaysAngle.set(side + 1.5f * dt * ((lastLeft ? 99.0f : -99.0f) - side));
+    ik.leanSidewaysAngle.set(side + 1.5f * dt * ((lastLeft ? 99.0f : -99.0f) - side));
   } else {
-    (void)ik.leanSidewaysAngle.set(side + 2.5f * dt * (40 * customSteerAxis - side));
+    ik.leanSidewaysAngle.set(side + 2.5f * dt * (40 * customSteerAxis - side));
   }
-  (void)ik.isOnWheelie.set(isOnWheelie);
+  ik.isOnWheelie.set(isOnWheelie);
   fwd = ik.leanFowardAngle.value();
-  (void)ik.leanFowardAngle.set(fwd + 5 * dt * ((isOnWheelie ? 50.0f : 5.0f) - fwd));
+  ik.leanFowardAngle.set(fwd + 5 * dt * ((isOnWheelie ? 50.0f : 5.0f) - fwd));
   side = ik.leanSidewaysAngle.value();
   if (isOnStoppie) {
     if (customSteerAxis < 0) lastLeft = true;
     if (customSteerAxis > 0) lastLeft = false;
-    (void)ik.leanSidewaysAngle.set(side + 2.5f * dt * ((lastLeft ? 35.0f : -35.0f) - side));
+    ik.leanSidewaysAngle.set(side + 2.5f * dt * ((lastLeft ? 35.0f : -35.0f) - side));
   } else {
-    (void)ik.leanSidewaysAngle.set(side + 2.5f * dt * (40 * customSteerAxis - side));
+    ik.leanSidewaysAngle.set(side + 2.5f * dt * (40 * customSteerAxis - side));
   }
 }
 

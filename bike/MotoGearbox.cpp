@@ -91,7 +91,7 @@ void MotoController::automaticGearbox(float u, float raw, float dt) {
     rb->addForce(-forward * brakeCurve * 0.5f);
   isReversing = transform().inverseTransformDirection(rb->velocity()).z < -5;
   if (raw < 0 && !isReversing && !isAirborne) rb->addForce(-forward * brakeCurve * 2.0f);
-  (void)pickUpSpeed.set(std::min(0.2f * u, 1.0f));
+  pickUpSpeed.set(std::min(0.2f * u, 1.0f));
 }
 
 void MotoController::manualGearbox(float u, float raw, float dt) {
@@ -113,7 +113,7 @@ void MotoController::manualGearbox(float u, float raw, float dt) {
   isReversing = transform().inverseTransformDirection(rb->velocity()).z < -5;
   if (raw < 0 && !isReversing && !isAirborne)
     rb->addForce(-forward * curve * 0.025f, ForceMode::Acceleration);
-  (void)pickUpSpeed.set(std::min(0.2f * u, 1.0f));
+  pickUpSpeed.set(std::min(0.2f * u, 1.0f));
 }
 
 }  // namespace motorua

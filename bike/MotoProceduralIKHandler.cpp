@@ -85,10 +85,10 @@ void MotoProceduralIKHandler::onFrame() {
 
   // 2. and 3. The owner publishes last frame's pitch, then measures this frame's.
   if (owner) {
-    (void)turnAngleXNV.set(turnAngleX);
-    (void)stuntModeBodyNV.set(stuntModeBody);
-    (void)wheelieFactorNV.set(wheelieFactor);
-    (void)impactDirectionNV.set(impactDirection);
+    turnAngleXNV.set(turnAngleX);
+    stuntModeBodyNV.set(stuntModeBody);
+    wheelieFactorNV.set(wheelieFactor);
+    impactDirectionNV.set(impactDirection);
     float x = moto.transform().eulerAngles().x;
     turnAngleX = x > 180 ? x - 360 : x;
   }

@@ -70,10 +70,9 @@ void MotoSuspensionManager::onStart() {
 
 void MotoSuspensionManager::tick() {
   if (!isOwner()) return;
-  (void)fSuspensionElevation.set(
+  fSuspensionElevation.set(
       distance(fSuspension->transform().localPosition(), fSuspensionInitialPos));
-  (void)rSuspensionAngle.set(
-      angle(rSuspensionAngleInitialRot, rSuspension->transform().localRotation()));
+  rSuspensionAngle.set(angle(rSuspensionAngleInitialRot, rSuspension->transform().localRotation()));
 }
 
 void MotoSuspensionManager::onFrame() {

@@ -101,10 +101,10 @@ void MobileController0::onFrame() {
 void MobileController0::joystickFrame(MotoController& m, float dt) {
   float throttle = float(2 * (forward->buttonPressed + backward->buttonPressed));
   m.customAccelerationAxis = throttle;
-  (void)m.rawCustomAccelerationAxis.set(throttle);
+  m.rawCustomAccelerationAxis.set(throttle);
   float ease = clamp01(2.5f * dt);
   float lean = m.customLeanAxis.value();
-  (void)m.customLeanAxis.set(lean + (joystick->horizontal() - lean) * ease);
+  m.customLeanAxis.set(lean + (joystick->horizontal() - lean) * ease);
   m.customSteerAxis += (joystick->horizontal() - m.customSteerAxis) * ease;
   m.wheelieInput = joystick->vertical() < -0.5f;
   m.stoppieInput = joystick->vertical() > 0.5f;
@@ -121,10 +121,10 @@ void MobileController0::buttonFrame(MotoController& m) {
   m.customAccelerationAxis = throttleSum();
   float lean = m.customLeanAxis.value();
   MobileInput(steer, lean, rates.x, rates.y, false);
-  (void)m.rawCustomAccelerationAxis.set(throttleSum());
+  m.rawCustomAccelerationAxis.set(throttleSum());
   m.wheelieInput = wheelie->buttonPressed != 0;
   m.stoppieInput = stoppie->buttonPressed != 0;
-  (void)m.customLeanAxis.set(lean);
+  m.customLeanAxis.set(lean);
 }
 
 }  // namespace motorua

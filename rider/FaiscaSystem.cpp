@@ -23,7 +23,7 @@ float FaiscaSystem::emissionRateAt(float t) {
 }
 
 void FaiscaSystem::onPhysicsStep() {
-  if (isOwner()) (void)buttonPressed.set(mb->buttonPressed > 0);
+  if (isOwner()) buttonPressed.set(mb->buttonPressed > 0);
   float h = float(world().deltaTime());
   bool held = buttonPressed.value();
   float target = held ? 70.0f : 0.0f;

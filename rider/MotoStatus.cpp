@@ -91,7 +91,7 @@ void MotoStatus::detect(float dt) {
     return;
   }
   if (wheelieAngle > AngleLimit || std::fabs(lastSpeed - speed) > impactThreshold) {
-    (void)dislodged.set(true);
+    dislodged.set(true);
     lastV.reset();
     return;
   }
@@ -102,7 +102,7 @@ void MotoStatus::detect(float dt) {
   }
   // A frame of no time (a paused game) turns nothing; its rate is not a crash.
   if (dt > 0 && angle(*lastV, rotation) / dt > angularThreshold) {
-    (void)dislodged.set(true);
+    dislodged.set(true);
     lastV.reset();
     return;
   }
@@ -193,7 +193,7 @@ void MotoStatus::crashEdge() {
   if (owner) {
     try {
       if (TrickState* tricks = gameObject().getComponentInChildren<TrickState>())
-        (void)tricks->Active.set(-1);
+        tricks->Active.set(-1);
     } catch (const std::exception&) {
       // A trick that cannot end now ends with its own next change.
     }

@@ -36,15 +36,15 @@ void AudioSystem::onFrame() {
 void AudioSystem::ownerFlags() {
   const MobileButtonHandler &f = *forwardBtn, &c = *corteBtn, &w = *wheelieBtn;
   if (reads(f, 1) || reads(w, 1))
-    (void)isFPressed.set(true);
+    isFPressed.set(true);
   else if (reads(f, 0) && reads(w, 0))
-    (void)isFPressed.set(false);
+    isFPressed.set(false);
   if (reads(c, 1))
-    (void)isCPressed.set(true);
+    isCPressed.set(true);
   else if (reads(c, 0))
-    (void)isCPressed.set(false);
+    isCPressed.set(false);
   // Measured before this frame's clip changes: it reflects what the last frame left playing.
-  (void)temp.set(!corte->isPlaying() && !acelerando->isPlaying() && !reduzindo->isPlaying());
+  temp.set(!corte->isPlaying() && !acelerando->isPlaying() && !reduzindo->isPlaying());
 }
 
 void AudioSystem::clips() {

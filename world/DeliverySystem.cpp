@@ -89,7 +89,7 @@ void DeliverySystem::RandomizeGetPackagePoint() {
       getPackage = label.getComponent<DeliveryDistance>();
     }
   }
-  (void)bike->isOnDelivery.set(false);
+  bike->isOnDelivery.set(false);
   if (DeliveryDistance* d = getPackage.get()) d->distance = kFreshMarker;
 }
 
@@ -112,7 +112,7 @@ void DeliverySystem::RandomizeDeliverPackagePoint() {
   }
   made.value()->transform().setPosition(point->transform().position());
   deliver = made.value()->getComponent<DeliveryDistance>();
-  (void)bike->isOnDelivery.set(true);
+  bike->isOnDelivery.set(true);
   if (DeliveryDistance* d = deliver.get()) d->distance = kFreshMarker;
 }
 

@@ -63,7 +63,7 @@ void PiscaAlertaSetasSystem::toggle(Mode mode) {
   }
   if (thrownOff()) return;
   NetVar<bool>& own = mode == Mode::Hazard ? piscaAlerta : mode == Mode::Left ? left : right;
-  (void)own.set(!own.value());
+  own.set(!own.value());
   for (auto* other : {&piscaAlerta, &left, &right})
     if (other != &own) (void)other->set(false);
   time = 0;
@@ -130,7 +130,7 @@ void PiscaAlertaSetasSystem::onFrame() {
       Switch = !Switch;
     }
   }
-  if (isOwner()) (void)luzDeFreio.set(mb->backward->buttonPressed == -1);
+  if (isOwner()) luzDeFreio.set(mb->backward->buttonPressed == -1);
 }
 
 }  // namespace motorua

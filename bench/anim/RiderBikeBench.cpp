@@ -44,7 +44,7 @@ void BM_DefaultBikeRider(benchmark::State& state) {
   for (auto _ : state) {
     t += 1.0f / 60;
     for (MotoProceduralIKHandler* ik : riders) {
-      (void)ik->leanSidewaysAngle.set(40 * std::sin(t));
+      ik->leanSidewaysAngle.set(40 * std::sin(t));
       ik->onFrame();
     }
     anim.onStage(Stage::Animation);

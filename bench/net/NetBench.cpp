@@ -31,11 +31,11 @@ class RideProbe : public NetworkBehaviour {
     if (!isOwner()) return;
     tick = subscribeNetworkTick(*this, [this] {
       float t = float(world().time());
-      (void)lean.set(std::sin(t));
-      (void)throttle.set(0.5f + 0.5f * std::cos(t * 1.3f));
-      (void)speed.set(20.f + std::sin(t * 0.7f));
-      (void)fork.set(0.05f + 0.01f * std::sin(t * 9.f));
-      (void)swingArm.set(10.f + std::cos(t * 7.f));
+      lean.set(std::sin(t));
+      throttle.set(0.5f + 0.5f * std::cos(t * 1.3f));
+      speed.set(20.f + std::sin(t * 0.7f));
+      fork.set(0.05f + 0.01f * std::sin(t * 9.f));
+      swingArm.set(10.f + std::cos(t * 7.f));
     });
   }
 };

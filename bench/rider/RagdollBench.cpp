@@ -25,7 +25,7 @@ void thrownRagdoll(benchmark::State& state, bool alone) {
   World& world = *device.world;
   world.runFrames(10);
   auto& status = *bike.gameObject().getComponent<MotoStatus>();
-  (void)status.dislodged.set(true);
+  status.dislodged.set(true);
   world.runFrames(30);  // thrown, posed and falling
   Ref<GameObject> ragdoll = status.instantiatedRagdoll;
   if (!ragdoll) return state.SkipWithError("no ragdoll was thrown");

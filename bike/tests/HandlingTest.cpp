@@ -163,8 +163,8 @@ TEST_F(Handling, RiderMovesBackOnlyAtTheVeryStartOfAWheelie) {
 TEST_F(Handling, RiderLeanValuesOfOneFrame) {
   const float dt = 1.0f / 60;
   auto expectFrame = [&](MotoController& m, float steer, float forward, float side) {
-    (void)m.dsMPIKH->leanFowardAngle.set(0);
-    (void)m.dsMPIKH->leanSidewaysAngle.set(0);
+    m.dsMPIKH->leanFowardAngle.set(0);
+    m.dsMPIKH->leanSidewaysAngle.set(0);
     m.lastLeft = false;
     setInput(m, {0, steer});
     world().frame();

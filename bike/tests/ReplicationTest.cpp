@@ -79,7 +79,7 @@ TEST_F(TwoBikes, TheRemoteCopyFollowsTheOwnerAndSimulatesNothing) {
   EXPECT_EQ(hostBikeOnClient->wheelieTargetPos, riderRest);
   EXPECT_EQ(hostBikeOnClient->rider.riderTransform->localPosition(), riderRest);
   // Nothing it writes is accepted.
-  EXPECT_FALSE(hostBikeOnClient->rawCustomAccelerationAxis.set(-2).ok());
+  EXPECT_FALSE(hostBikeOnClient->rawCustomAccelerationAxis.trySet(-2).ok());
   EXPECT_FLOAT_EQ(hostBikeOnClient->rawCustomAccelerationAxis.value(), 2);
 }
 
@@ -96,7 +96,7 @@ TEST_F(TwoBikes, OnlyOtherPlayersBikesCarryANamePlate) {
   EXPECT_EQ(label(hostBikeOnClient), "Ana");
   EXPECT_EQ(label(clientBikeOnHost), "Bruno");
   // A later name change shows within a physics step of its arrival.
-  (void)hostBike->playerName.set(FixedString32("Ana Maria"));
+  hostBike->playerName.set(FixedString32("Ana Maria"));
   ASSERT_TRUE(pumpUntil([&] { return label(hostBikeOnClient) == "Ana Maria"; }, 60));
 }
 
@@ -109,7 +109,7 @@ TEST_F(TwoBikes, ChatLinesOfTwoBytesOrMoreOnEveryDevice) {
   for (const Case& c : cases) {
     host->chat->lines.clear();
     client->chat->lines.clear();
-    (void)hostBike->message.set(FixedString512(c.text));
+    hostBike->message.set(FixedString512(c.text));
     pump(12);
     std::vector<std::string> want;
     if (c.line) want.push_back(std::string("Ana: ") + c.text);
@@ -158,10 +158,10 @@ TEST_F(TwoBikes, ValuesThatAreNotFiniteAreIgnoredByTheOtherDevice) {
   float lean = hostBikeOnClient->shownLean();
   ASSERT_FLOAT_EQ(lean, 0.5f);
   owner->t.reset();  // the owner stops publishing its real pose
-  (void)owner->fSuspensionElevation.set(NAN);
-  (void)owner->rSuspensionAngle.set(INFINITY);
-  (void)hostBike->customLeanAxis.set(NAN);
-  (void)hostBike->pickUpSpeed.set(INFINITY);
+  owner->fSuspensionElevation.set(NAN);
+  owner->rSuspensionAngle.set(INFINITY);
+  hostBike->customLeanAxis.set(NAN);
+  hostBike->pickUpSpeed.set(INFINITY);
   pump(20);
   EXPECT_TRUE(copy->fSuspension->transform().localPosition().isFinite());
   EXPECT_TRUE(copy->rSuspension->transform().localRotation().isFinite());

@@ -18,7 +18,7 @@ struct RiderAnim : PinnedRiderSession {
   GameObject& helmet(RiderParts& p) { return *p.anim->helmet; }
   CapsuleCollider& capsule() { return *ownerParts->rider().getComponent<CapsuleCollider>(); }
   void crash() {
-    (void)ownerParts->status->dislodged.set(true);
+    ownerParts->status->dislodged.set(true);
     settle();
   }
 };

@@ -13,10 +13,10 @@ struct RiderPose : PinnedRiderSession {
   MotoProceduralIKHandler& ik() { return *ownerParts->ik; }
   // Writes the owner's lean values, lets them reach the client, and poses one more frame.
   void lean(bool wheelie, float forward, float side, float leanInput) {
-    (void)ik().isOnWheelie.set(wheelie);
-    (void)ik().leanFowardAngle.set(forward);
-    (void)ik().leanSidewaysAngle.set(side);
-    (void)ownerParts->moto->customLeanAxis.set(leanInput);
+    ik().isOnWheelie.set(wheelie);
+    ik().leanFowardAngle.set(forward);
+    ik().leanSidewaysAngle.set(side);
+    ownerParts->moto->customLeanAxis.set(leanInput);
     settle();
   }
 };
@@ -85,7 +85,7 @@ TEST_F(RiderPose, ConstraintWeightsFollowTheSpeedsWithinTheirRangesAndTheHipStay
   const Case cases[] = {
       {0, 0, 0.2f, 0.3f}, {0.5f, 0.6f, 0.5f, 0.6f}, {0.9f, 5, 0.7f, 0.9f}, {1, -3, 0.7f, 0.3f}};
   for (const Case& c : cases) {
-    (void)ownerParts->moto->pickUpSpeed.set(c.pickUp);
+    ownerParts->moto->pickUpSpeed.set(c.pickUp);
     pin->forwardSpeed = c.speed;
     settle();
     for (RiderParts* p : {ownerParts.get(), remoteParts.get()}) {
@@ -132,7 +132,7 @@ TEST_F(RiderPose, ADisabledHandlerNeitherPosesNorPublishes) {
   ik().setEnabled(false);
   Quat pose = ownerParts->rider().transform().localRotation();
   Vec3 chest = ownerParts->chestTarget().localPosition();
-  (void)ik().leanSidewaysAngle.set(30);
+  ik().leanSidewaysAngle.set(30);
   bike->transform().setRotation(Quat::euler(-10, 0, 0));
   pump(3);
   EXPECT_EQ(ownerParts->rider().transform().localRotation(), pose);
@@ -146,9 +146,9 @@ TEST_F(RiderPose, ADisabledHandlerNeitherPosesNorPublishes) {
 }
 
 TEST_F(RiderPose, ARemoteCopyPosesOnlyWithinWhatABikeCanShow) {
-  (void)ik().leanSidewaysAngle.set(1e6f);
-  (void)ik().leanFowardAngle.set(-1e7f);
-  (void)ik().isOnWheelie.set(true);
+  ik().leanSidewaysAngle.set(1e6f);
+  ik().leanFowardAngle.set(-1e7f);
+  ik().isOnWheelie.set(true);
   ik().impactDirection = {0, 0, 1e6f};
   ik().wheelieFactor = 1e5f;
   settle();

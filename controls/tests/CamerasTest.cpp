@@ -227,7 +227,7 @@ TEST_F(SecondCamera, StartsOnTheMainCameraAndSwitchesBothWays) {
 }
 
 TEST_F(SecondCamera, SwitchIsRefusedWhileTheRiderIsThrownOff) {
-  ASSERT_TRUE(crash->dislodged.set(true).ok());
+  ASSERT_TRUE(crash->dislodged.trySet(true).ok());
   trocar->SwitchCamera();
   EXPECT_TRUE(trocar->isCamera1Active);
   EXPECT_TRUE(mainCam.activeSelf());

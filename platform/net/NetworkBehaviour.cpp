@@ -39,6 +39,14 @@ Result<void> NetVarBase::checkWrite() const {
   return Error{msg};
 }
 
+Result<void> NetVarBase::checkText(std::string_view text) const {
+  if (isValidUtf8(text)) return {};
+  std::string msg = "write to variable " + std::to_string(index_) + " of " + describe(*owner_) +
+                    " refused: the text is not valid UTF-8";
+  owner_->log().error(msg);
+  return Error{msg};
+}
+
 void NetVarBase::written() {
   NetworkObject* o = owner_->networkObject();
   if (!o || !o->isSpawned()) return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -100,7 +101,9 @@ class NetVarBase {
   virtual void encode(wire::Writer& w) const = 0;
   /// Applies a value from the network; raises the notification when `notify` and it changed.
   virtual void apply(const wire::Value& v, bool notify) = 0;
+  /// Both log their refusal.
   Result<void> checkWrite() const;
+  Result<void> checkText(std::string_view text) const;
   void written();
   void notify(const std::function<void()>& fn);
 
@@ -125,12 +128,14 @@ class NetVar final : public NetVarBase {
   const T& value() const { return value_; }
   operator const T&() const { return value_; }
 
-  /// Writes the value; an equal value does nothing. Refused, with an error logged, on a copy
-  /// that may not write.
-  Result<void> set(const T& v) {
+  /// Writes the value; an equal value does nothing. A refused write (on a copy that may not
+  /// write it, or of a text that is not valid UTF-8) changes nothing and logs an error.
+  void set(const T& v) { std::ignore = trySet(v); }
+  /// set() that also returns the refusal, for callers that act on it.
+  Result<void> trySet(const T& v) {
     if (auto r = checkWrite(); !r) return r;
     if constexpr (std::is_same_v<T, FixedString32> || std::is_same_v<T, FixedString512>) {
-      if (!isValidUtf8(v.view())) return refuseText();
+      if (auto r = checkText(v.view()); !r) return r;
     }
     if (netEqual(value_, v)) return {};
     T prev = value_;
@@ -163,7 +168,6 @@ class NetVar final : public NetVarBase {
     value_ = next;
     if (notify) this->notify([&] { onValueChanged.invoke(prev, value_); });
   }
-  Result<void> refuseText() const;
   T value_;
 };
 
@@ -258,10 +262,5 @@ class NetworkBehaviour : public Component {
   mutable Ref<NetworkObject> object_;
   std::uint32_t index_ = 0;
 };
-
-template <class T>
-Result<void> NetVar<T>::refuseText() const {
-  return Error{"text is not valid UTF-8"};
-}
 
 }  // namespace motorua

@@ -107,13 +107,7 @@ void NetworkSystem::acceptHello(std::uint32_t peer, Peer& p) {
     sendToPeer(peer, wire::Channel::Reliable, out_);
   }
   std::uint64_t id = p.clientId;
-  NetworkManager* m = manager_.get();
-  if (m && m->playerPrefab) {
-    auto r = spawnTemplate(m->playerPrefab, id, Vec3::zero(), Quat::identity(), true);
-    if (!r)
-      world_.log().error("network: the player object of " + clientName(id) +
-                         " was not spawned: " + r.error());
-  }
+  spawnPlayerObject(id);
   if (!peerOfClient_.count(id)) return;  // left meanwhile
   out_.clear();
   wire::encodeReady(out_);

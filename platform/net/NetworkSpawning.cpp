@@ -129,6 +129,15 @@ Result<GameObject*> NetworkSystem::spawnTemplate(const TemplateRef& t, std::uint
   return made.value();
 }
 
+void NetworkSystem::spawnPlayerObject(std::uint64_t clientId) {
+  NetworkManager* m = manager_.get();
+  if (!m || !m->playerPrefab) return;
+  auto r = spawnTemplate(m->playerPrefab, clientId, Vec3::zero(), Quat::identity(), true);
+  if (!r)
+    world_.log().error("network: the player object of " + clientName(clientId) +
+                       " was not spawned: " + r.error());
+}
+
 Result<void> NetworkSystem::despawn(NetworkObject& o, bool destroy) {
   if (!isServer()) return Error{"only the server despawns networked objects"};
   if (!o.isSpawned()) return Error{"'" + o.gameObject().path() + "' is not spawned"};

@@ -151,8 +151,7 @@ Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
   if (role == Role::Host && role_ == Role::Host) {
     raise([](NetworkManager& mm) { mm.onClientStarted.invoke(); });
     connected_ = welcomed_ = true;
-    if (m.playerPrefab)
-      (void)spawnTemplate(m.playerPrefab, 0, Vec3::zero(), Quat::identity(), true);
+    spawnPlayerObject(0);
     if (role_ == Role::Host) raise([](NetworkManager& mm) { mm.onClientConnected.invoke(0); });
   }
   return {};

@@ -137,6 +137,8 @@ class NetworkSystem final : public WorldSystem {
                     const char*& why);
   void applyEntries(const std::vector<wire::Entry>& entries, std::uint64_t origin, bool notify);
   void takeSample(NetworkObject& o, NetworkTransform& t, Vec3 pos, Quat rot);
+  /// The manager's player template for a connecting client; a failure is logged.
+  void spawnPlayerObject(std::uint64_t clientId);
   void registerSpawned(NetworkObject& o);
   void unregister(NetworkObject& o);
   void encodeSpawn(NetworkObject& o, std::uint64_t receiver, wire::Writer& out);

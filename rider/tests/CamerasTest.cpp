@@ -46,7 +46,7 @@ TEST_F(ShippedBike, TheHudCameraButtonSwitchesToTheSecondCameraAndBackButNotWhil
   clickCameraButton();
   EXPECT_TRUE(main.activeSelf());
   EXPECT_FALSE(second.activeSelf());
-  ASSERT_TRUE(status().dislodged.set(true).ok());
+  ASSERT_TRUE(status().dislodged.trySet(true).ok());
   world->frame();
   clickCameraButton();
   EXPECT_TRUE(trocar().isCamera1Active) << "refused while thrown off";
@@ -86,7 +86,7 @@ TEST_F(CamSwitch, FollowsTheBikesRootTheRagdollsHipsWhileThrownOffOrAnOutsideCha
   pump();
   EXPECT_EQ(chase.target.get(), &m.transform()) << "the root of its target";
   MotoStatus& status = *m.gameObject().getComponent<MotoStatus>();
-  ASSERT_TRUE(status.dislodged.set(true).ok());
+  ASSERT_TRUE(status.dislodged.trySet(true).ok());
   pump(3);
   ASSERT_TRUE(status.instantiatedRagdoll);
   EXPECT_EQ(chase.target.get(), &status.instantiatedRagdoll->findChild("rig:Hips")->transform());

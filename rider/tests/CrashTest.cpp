@@ -137,7 +137,7 @@ TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespaw
 }
 
 TEST_F(WallCrash, ACrashAndARecoveryATenthOfASecondApartLeaveTheControllerOnEverywhere) {
-  ASSERT_TRUE(owner->status->dislodged.set(true).ok());
+  ASSERT_TRUE(owner->status->dislodged.trySet(true).ok());
   pump(6);
   owner->rider->Respawn();
   pump(60);
@@ -149,7 +149,7 @@ TEST_F(WallCrash, ACrashAndARecoveryATenthOfASecondApartLeaveTheControllerOnEver
 TEST_F(WallCrash, ACrashInAWheelieLockLetsTheBikeFall) {
   owner->moto->TravarGrau();
   ASSERT_NE(owner->moto->rb->constraints(), RigidbodyConstraints::None);
-  ASSERT_TRUE(owner->status->dislodged.set(true).ok());
+  ASSERT_TRUE(owner->status->dislodged.trySet(true).ok());
   pump(2);
   EXPECT_EQ(owner->moto->rb->constraints(), RigidbodyConstraints::None);
   EXPECT_FALSE(owner->moto->dormindoNoGrau);
@@ -171,7 +171,7 @@ TEST(WalkingRider, ACrashOnFootThrowsNoRagdollAndLeavesTheCamerasAlone) {
   MotoController& m = spawnBike(device, 0, {0, 0.3f, 0}, Quat::identity(), "PlayerMoto");
   device.world->runFrames(5);
   MotoStatus& status = *m.gameObject().getComponent<MotoStatus>();
-  ASSERT_TRUE(status.dislodged.set(true).ok());
+  ASSERT_TRUE(status.dislodged.trySet(true).ok());
   device.world->runFrames(5);
   EXPECT_FALSE(status.instantiatedRagdoll);
   EXPECT_TRUE(device.all<MotoRagdollJointImitation>().empty());
@@ -181,7 +181,7 @@ TEST(WalkingRider, ACrashOnFootThrowsNoRagdollAndLeavesTheCamerasAlone) {
 
 // What a crash made goes with the bike, and never outlives a scene.
 TEST_F(WallCrash, TheRagdollGoesWithItsBikeAndWithTheScene) {
-  ASSERT_TRUE(owner->status->dislodged.set(true).ok());
+  ASSERT_TRUE(owner->status->dislodged.trySet(true).ok());
   ASSERT_TRUE(pumpUntil([&] { return remote->status->instantiatedRagdoll.get() != nullptr; }));
   pump(2);
   ASSERT_EQ(host->all<MotoRagdollJointImitation>().size(), 1u);

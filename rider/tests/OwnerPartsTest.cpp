@@ -80,7 +80,7 @@ TEST_F(OwnerParts, WithTwoBikesOnOneDeviceTheOwnBikesControlsBindToItsOwnHudAndN
 // reaches the bike.
 TEST_F(OwnerParts, AnotherDeviceCannotThrowTheRiderOffABikeItDoesNotOwn) {
   auto* copy = hostBikeOnClient->getComponent<MotoStatus>();
-  EXPECT_FALSE(copy->dislodged.set(true).ok());
+  EXPECT_FALSE(copy->dislodged.trySet(true).ok());
   pump(30);
   EXPECT_FALSE(hostBike->getComponent<MotoStatus>()->dislodged.value());
   EXPECT_FALSE(copy->dislodged.value());

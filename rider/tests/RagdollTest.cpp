@@ -45,10 +45,10 @@ TEST_F(Ragdolls, TwoThrownRidersOnOneDeviceEachFollowTheirOwn) {
   pump(20);
   MotoStatus& myStatus = *mine.gameObject().getComponent<MotoStatus>();
   auto* theirOwn = client->copyOf(theirs.gameObject())->getComponent<MotoStatus>();
-  ASSERT_TRUE(theirOwn->dislodged.set(true).ok());
+  ASSERT_TRUE(theirOwn->dislodged.trySet(true).ok());
   MotoStatus& theirStatus = *theirs.gameObject().getComponent<MotoStatus>();
   ASSERT_TRUE(pumpUntil([&] { return theirStatus.dislodged.value(); }));
-  ASSERT_TRUE(myStatus.dislodged.set(true).ok());
+  ASSERT_TRUE(myStatus.dislodged.trySet(true).ok());
   // Each checked on its own first frame, before its physics moves it on.
   int checked = 0;
   bool seen[2] = {false, false};
@@ -176,7 +176,7 @@ TEST_F(Ragdolls, ABoneWithNothingToFollowHangsLooseAndThePoseIsStillCopied) {
   MotoController& m = spawnFor(0, {0, 0.3f, 0}, "PlayerMoto");
   pump(5);
   MotoStatus& status = *m.gameObject().getComponent<MotoStatus>();
-  ASSERT_TRUE(status.dislodged.set(true).ok());
+  ASSERT_TRUE(status.dislodged.trySet(true).ok());
   ASSERT_TRUE(posed(*host->world, status));
   Transform* leg = findByName(status.instantiatedRagdoll->transform(), "rig:LeftLeg");
   Transform* riderLeg = findByName(

@@ -163,9 +163,9 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
   MotoController* mine = client.bikeOwnedBy(1);
   MotoController* theirs = host.bikeOwnedBy(0);
   ASSERT_TRUE(mine && theirs);
-  ASSERT_TRUE(mine->playerName.set(FixedString32("Ana")).ok());
-  ASSERT_TRUE(mine->message.set(FixedString512("oi do cliente")).ok());
-  ASSERT_TRUE(theirs->message.set(FixedString512("oi do host")).ok());
+  ASSERT_TRUE(mine->playerName.trySet(FixedString32("Ana")).ok());
+  ASSERT_TRUE(mine->message.trySet(FixedString512("oi do cliente")).ok());
+  ASSERT_TRUE(theirs->message.trySet(FixedString512("oi do host")).ok());
   ASSERT_TRUE(pumpUntil([&] {
     MotoController* a = host.bikeOwnedBy(1);
     MotoController* b = client.bikeOwnedBy(0);

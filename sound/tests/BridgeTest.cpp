@@ -208,11 +208,11 @@ TEST_F(BridgeSolo, AThrownRiderSilencesTheEngineUntilBack) {
   ASSERT_NE(status, nullptr);
   k.Acelerar(true);
   frame(30);
-  ASSERT_TRUE(status->dislodged.set(true).ok());
+  ASSERT_TRUE(status->dislodged.trySet(true).ok());
   frame();
   EXPECT_FALSE(b->engine->gasPedalPressed);
   EXPECT_EQ(b->engine->inputs().gain, 0) << "fades to silence";
-  ASSERT_TRUE(status->dislodged.set(false).ok());
+  ASSERT_TRUE(status->dislodged.trySet(false).ok());
   frame();
   EXPECT_TRUE(b->engine->gasPedalPressed);
   EXPECT_GT(b->engine->inputs().gain, 0);
@@ -258,7 +258,7 @@ TEST_F(BridgeSolo, StockEnginePitchAndVolumeFollowThrottleAirAndCoasting) {
     m.engineSettings.currentGear = g;
     m.engineSettings.gearRatio = ratio;
     m.isAirborne = c.airborne;
-    ASSERT_TRUE(m.rawCustomAccelerationAxis.set(c.throttle).ok());
+    ASSERT_TRUE(m.rawCustomAccelerationAxis.trySet(c.throttle).ok());
     stock->prevPitch = 1.2f;
     stock->audioSource->pitch = 0.8f;
     stock->audioSource->volume = 0.7f;

@@ -90,13 +90,13 @@ TEST_F(EngineStates, ACrashSilencesTheBikeEverywhereUntilTheRiderIsBack) {
   ASSERT_NE(status, nullptr);
   hold(Key::W);
   ASSERT_TRUE(bothPlay("a"));
-  ASSERT_TRUE(status->dislodged.set(true).ok());
+  ASSERT_TRUE(status->dislodged.trySet(true).ok());
   ASSERT_TRUE(bothPlay(""));
   pump(30);
   EXPECT_EQ(playing(*owner), "");
   EXPECT_EQ(playing(*remote), "") << "silent even with the throttle held";
 
-  ASSERT_TRUE(status->dislodged.set(false).ok());
+  ASSERT_TRUE(status->dislodged.trySet(false).ok());
   ASSERT_TRUE(pumpUntil(
       [&] { return !client->copyOf(*bike)->getComponent<MotoStatus>()->dislodged.value(); }));
   // In the first frame after the flag clears.
@@ -117,8 +117,8 @@ TEST_F(EngineStates, AButtonReadingNeitherZeroNorOneChangesNoFlag) {
       {0, 2, 0, true, false},
   };
   for (const Case& c : cases) {
-    (void)owner->isFPressed.set(true);
-    (void)owner->isCPressed.set(true);
+    owner->isFPressed.set(true);
+    owner->isCPressed.set(true);
     // The buttons themselves stand still for the frame: no pointer or key holds them.
     for (auto* b : {owner->forwardBtn.get(), owner->wheelieBtn.get(), owner->corteBtn.get()})
       b->setEnabled(false);

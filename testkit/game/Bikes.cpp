@@ -63,9 +63,9 @@ MotoController& spawnBike(Device& host, std::uint64_t owner, Vec3 position, Quat
 
 void setInput(MotoController& m, const BikeInput& in) {
   m.customAccelerationAxis = in.accel;
-  (void)m.rawCustomAccelerationAxis.set(in.accel);
+  m.rawCustomAccelerationAxis.set(in.accel);
   m.customSteerAxis = in.steer;
-  (void)m.customLeanAxis.set(in.lean);
+  m.customLeanAxis.set(in.lean);
   m.wheelieInput = in.wheelie;
   m.stoppieInput = in.stoppie;
 }

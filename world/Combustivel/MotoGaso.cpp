@@ -58,7 +58,7 @@ void MotoGaso::onFrame() {
     } else if (auto* m = body.gameObject().getComponent<MotoController>()) {
       // Both as the driving controls write them: the field and the published value.
       m->customAccelerationAxis = -1;
-      (void)m->rawCustomAccelerationAxis.set(-1);
+      m->rawCustomAccelerationAxis.set(-1);
     }
   } else if (rbMoto && !rbMoto->isKinematic()) {
     // Stays frozen while the engine is off, whoever made the body dynamic again.

@@ -26,7 +26,7 @@ void SirenSystem::onStart() {
 }
 
 void SirenSystem::StartStopSiren() {
-  (void)sirenActive.set(!sirenActive.value());
+  sirenActive.set(!sirenActive.value());
 }
 
 void SirenSystem::OnSirenChange(bool, bool curr) {

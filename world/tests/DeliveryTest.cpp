@@ -161,10 +161,10 @@ TEST_F(Delivery, NoButtonShowsWhileTheRiderIsThrownOff) {
   ASSERT_NE(d.getPackage.get(), nullptr);
   Vec3 at = d.getPackage->transform().position();
   CrashState& crash = *ownerBike->getComponent<CrashState>();
-  (void)crash.dislodged.set(true);
+  crash.dislodged.set(true);
   standBefore(at, 0);
   EXPECT_FALSE(shown(owner(), "Coletar"));
-  (void)crash.dislodged.set(false);
+  crash.dislodged.set(false);
   pump(2);
   EXPECT_TRUE(shown(owner(), "Coletar"));
 }
@@ -295,7 +295,7 @@ TEST_F(Delivery, ACrashThrowsTheBagOffEveryCopyAndRecoveryPutsItBack) {
   auto dropped = [](GameObject& bike) {
     return bike.getComponent<MotoStatus>()->InstantiatedBag.get();
   };
-  (void)ownerCrash.dislodged.set(true);
+  ownerCrash.dislodged.set(true);
   pump(2);
   EXPECT_FALSE(bagShown(*ownerBike));
   EXPECT_NE(dropped(*ownerBike), nullptr);

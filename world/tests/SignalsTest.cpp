@@ -144,7 +144,7 @@ TEST_F(Signals, APressWhileThrownOffChangesNothingButSignalsOnKeepBlinking) {
   GameObject& bike = spawnPinned(0, {0, 0.3f, 0});
   auto& s = signals(bike);
   s.ActivateSetaEsquerda();
-  (void)bike.getComponent<CrashState>()->dislodged.set(true);
+  bike.getComponent<CrashState>()->dislodged.set(true);
   s.ActivateSetaDireita();
   s.ActivatePiscaAlerta();
   EXPECT_EQ(flags(bike), (std::array<bool, 3>{false, true, false}));

@@ -26,10 +26,10 @@ class Riding : public NetSession {
 
 TEST_F(Riding, WriterIsNotifiedAtOnceAndOthersGetOneTicksChangesTogetherInOrder) {
   Probe& mine = probe(client(1));
-  ASSERT_TRUE(mine.count.set(1).ok());
+  ASSERT_TRUE(mine.count.trySet(1).ok());
   EXPECT_EQ(mine.journal, (std::vector<std::string>{"count 0->1"})) << "synchronous on the writer";
-  ASSERT_TRUE(mine.flag.set(true).ok());
-  ASSERT_TRUE(mine.count.set(2).ok());
+  ASSERT_TRUE(mine.flag.trySet(true).ok());
+  ASSERT_TRUE(mine.count.trySet(2).ok());
   EXPECT_EQ(mine.journal.size(), 3u);
 
   // Remote copies see the latest value of each, in the order they were first written, applied
@@ -43,15 +43,15 @@ TEST_F(Riding, WriterIsNotifiedAtOnceAndOthersGetOneTicksChangesTogetherInOrder)
 
 TEST_F(Riding, EqualWritesDoNothingAndSendNothing) {
   Probe& mine = probe(client(1));
-  ASSERT_TRUE(mine.speed.set(3.f).ok());
+  ASSERT_TRUE(mine.speed.trySet(3.f).ok());
   ASSERT_TRUE(pumpUntil([&] { return probe(client(2)).speed.value() == 3.f; }));
   settle();
   auto* sys = client(1).world->system<NetworkSystem>();
   std::uint64_t before = sys->bytesSent();
   std::size_t notes = mine.journal.size();
   for (int i = 0; i < 30; ++i) {
-    ASSERT_TRUE(mine.speed.set(3.f).ok());
-    ASSERT_TRUE(mine.name.set(FixedString32("Rider")).ok());
+    ASSERT_TRUE(mine.speed.trySet(3.f).ok());
+    ASSERT_TRUE(mine.name.trySet(FixedString32("Rider")).ok());
     pump();
   }
   EXPECT_EQ(mine.journal.size(), notes);
@@ -59,15 +59,15 @@ TEST_F(Riding, EqualWritesDoNothingAndSendNothing) {
   // 30 frames carry at most the transport's own keep-alives, never a 1-tick-per-frame update.
   EXPECT_LT(sys->bytesSent() - before, 120u);
   // NaN equals NaN bitwise, so it is sent once and not again.
-  ASSERT_TRUE(mine.speed.set(std::nanf("")).ok());
-  ASSERT_TRUE(mine.speed.set(std::nanf("")).ok());
+  ASSERT_TRUE(mine.speed.trySet(std::nanf("")).ok());
+  ASSERT_TRUE(mine.speed.trySet(std::nanf("")).ok());
   EXPECT_EQ(mine.journal.size(), notes + 1);
 }
 
 TEST_F(Riding, OwnerOnlyReadsReachOnlyTheOwner) {
   Probe& mine = probe(client(1));
-  ASSERT_TRUE(mine.secret.set(77).ok());
-  ASSERT_TRUE(mine.speed.set(1.f).ok());
+  ASSERT_TRUE(mine.secret.trySet(77).ok());
+  ASSERT_TRUE(mine.speed.trySet(1.f).ok());
   ASSERT_TRUE(pumpUntil([&] { return probe(client(2)).speed.value() == 1.f; }));
   EXPECT_EQ(probe(host()).secret.value(), 77) << "the server sees it";
   EXPECT_EQ(probe(client(2)).secret.value(), 0);
@@ -79,11 +79,11 @@ TEST_F(Riding, OwnerOnlyReadsReachOnlyTheOwner) {
 TEST_F(Riding, NonOwnerWritesAreRefusedLocally) {
   for (NetDevice* d : {&host(), &client(2)}) {
     Probe& copy = probe(*d);
-    auto r = copy.speed.set(99.f);
-    EXPECT_FALSE(r.ok());
+    copy.speed.set(99.f);
     EXPECT_FLOAT_EQ(copy.speed.value(), 7.5f);
     EXPECT_TRUE(copy.journal.empty());
     EXPECT_TRUE(d->world->log().contains("does not own it", LogLevel::Error));
+    EXPECT_FALSE(copy.speed.trySet(99.f).ok()) << "the checked form returns the refusal";
   }
   settle();
   EXPECT_FLOAT_EQ(probe(client(1)).speed.value(), 7.5f);
@@ -324,17 +324,21 @@ TEST_F(Riding, TextsAreCutOnCharacterBoundariesEverywhere) {
   };
   Probe& mine = probe(client(1));
   for (const Case& c : cases) {
-    ASSERT_TRUE(mine.name.set(FixedString32(c.typed)).ok());
+    ASSERT_TRUE(mine.name.trySet(FixedString32(c.typed)).ok());
     EXPECT_EQ(mine.name.value().str(), c.kept) << c.typed;
     ASSERT_TRUE(pumpUntil([&] { return probe(client(2)).name.value().str() == c.kept; }))
         << c.typed;
   }
   std::string longLine;
   for (int i = 0; i < 300; ++i) longLine += "ç";  // 600 bytes
-  ASSERT_TRUE(mine.message.set(FixedString512(longLine)).ok());
+  ASSERT_TRUE(mine.message.trySet(FixedString512(longLine)).ok());
   EXPECT_EQ(mine.message.value().size(), 508u) << "254 whole characters";
   ASSERT_TRUE(pumpUntil([&] { return probe(host()).message.value() == mine.message.value(); }));
-  EXPECT_FALSE(mine.name.set(FixedString32("bad\xff")).ok()) << "invalid UTF-8 is refused";
+  FixedString32 kept = mine.name.value();
+  mine.name.set(FixedString32("bad\xff"));
+  EXPECT_EQ(mine.name.value(), kept) << "invalid UTF-8 is refused";
+  EXPECT_TRUE(client(1).world->log().contains("not valid UTF-8", LogLevel::Error));
+  EXPECT_FALSE(mine.name.trySet(FixedString32("bad\xff")).ok());
 }
 
 TEST_F(NetSession, TickRunsAtItsRateAndSubscriptionsAreSafeInAnyOrder) {

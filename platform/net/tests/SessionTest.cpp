@@ -58,6 +58,23 @@ TEST_F(NetSession, ASceneManagerSetToHostOnStartRidesSoloAtOnce) {
   EXPECT_TRUE(m->playerObjectOf(0)->isOwner());
 }
 
+TEST_F(NetSession, AHostWhosePlayerTemplateCannotSpawnSaysSo) {
+  dir.write("templates/plain.json", R"({"name": "Plain"})");
+  dir.write("scenes/solo.json", R"({"objects": [{"name": "Net", "components": [
+    {"type": "NetworkManager", "playerPrefab": "plain", "startHostOnStart": true,
+     "connectionData": {"address": "127.0.0.1", "port": 0}}]}]})");
+  World w(optionsFor(dir));
+  registerNetTypes(w.types());
+  ASSERT_TRUE(w.loadSceneNow("solo"));
+  w.frame();
+  EXPECT_TRUE(NetworkManager::of(w)->isHost());
+  EXPECT_EQ(NetworkManager::of(w)->playerObjectOf(0), nullptr);
+  EXPECT_TRUE(
+      w.log().contains("network: the player object of client 0 was not spawned: template "
+                       "'plain' has no NetworkObject at its root",
+                       LogLevel::Error));
+}
+
 TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
   NetDevice& h = startSession(2);
   auto made = h.manager->spawnTemplate(TemplateRef{"bike"}, 1, {3, 0, 4}, Quat::identity());
@@ -105,8 +122,8 @@ TEST_F(NetSession, LateJoinerGetsCurrentValuesBeforeCreationWithoutNotifications
   ASSERT_TRUE(pumpUntil([&] { return client(1).byId(id) != nullptr; }));
   Probe* owner = client(1).probeOf(client(1).byId(id));
   EXPECT_FLOAT_EQ(owner->speedAtCreate, 7.5f) << "content's initial value";
-  ASSERT_TRUE(owner->speed.set(42.f).ok());
-  ASSERT_TRUE(owner->name.set(FixedString32("Ana")).ok());
+  ASSERT_TRUE(owner->speed.trySet(42.f).ok());
+  ASSERT_TRUE(owner->name.trySet(FixedString32("Ana")).ok());
   ASSERT_TRUE(
       pumpUntil([&] { return h.probeOf(h.byId(id))->name.value() == FixedString32("Ana"); }));
 
@@ -136,11 +153,11 @@ TEST_F(NetSession, SceneObjectsMatchBySceneIdAndChildrenByRegistrationOrder) {
   EXPECT_EQ(sceneProbe(client(1))->networkObject()->sceneId(), chat->sceneId());
   EXPECT_NE(board(h)->networkObject()->sceneId(), chat->sceneId());
 
-  ASSERT_TRUE(sceneProbe(h)->serverScore.set(5).ok());
-  ASSERT_TRUE(board(h)->level.set(3).ok());
+  ASSERT_TRUE(sceneProbe(h)->serverScore.trySet(5).ok());
+  ASSERT_TRUE(board(h)->level.trySet(3).ok());
   ASSERT_TRUE(pumpUntil([&] { return board(client(1))->level.value() == 3; }));
   EXPECT_EQ(sceneProbe(client(1))->serverScore.value(), 5);
-  EXPECT_FALSE(sceneProbe(client(1))->serverScore.set(6).ok()) << "only the server writes it";
+  EXPECT_FALSE(sceneProbe(client(1))->serverScore.trySet(6).ok()) << "only the server writes it";
 
   // The inactive child of a player object is matched too.
   ASSERT_TRUE(pumpUntil([&] { return h.playerOf(1) != nullptr; }));
@@ -148,7 +165,7 @@ TEST_F(NetSession, SceneObjectsMatchBySceneIdAndChildrenByRegistrationOrder) {
     return p->gameObject().findChild("Hidden")->getComponent<ChildProbe>();
   };
   ChildProbe* mine = hidden(client(1).playerOf(1));
-  ASSERT_TRUE(mine->level.set(9).ok());
+  ASSERT_TRUE(mine->level.trySet(9).ok());
   ASSERT_TRUE(pumpUntil([&] { return hidden(h.playerOf(1))->level.value() == 9; }));
   EXPECT_EQ(hidden(h.playerOf(1))->notes, 1);
 }
