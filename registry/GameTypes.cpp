@@ -30,6 +30,9 @@
 #ifdef MOTORUA_HAS_RIDER
 #include "rider/RiderTypes.h"
 #endif
+#ifdef MOTORUA_HAS_SESSION
+#include "session/SessionTypes.h"
+#endif
 #ifdef MOTORUA_HAS_GARAGE
 #include "garage/GarageTypes.h"
 #endif
@@ -72,6 +75,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_RIDER
   registerRiderTypes(types);
+#endif
+#ifdef MOTORUA_HAS_SESSION
+  registerSessionTypes(types);
 #endif
 #ifdef MOTORUA_HAS_GARAGE
   registerGarageTypes(types);
