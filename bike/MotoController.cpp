@@ -128,9 +128,15 @@ float MotoController::GroundConformity(bool toggle) {
 
 void MotoController::AddToConsole(const FixedString512&, const FixedString512& current) {
   if (current.size() < 2) return;
-  std::string line = playerName.value().str();
+  // Texts come from other players: a line break or other control in them would show as a line
+  // of its own, seemingly someone else's, so each becomes a blank.
+  auto append = [](std::string& line, std::string_view text) {
+    for (char c : text) line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  };
+  std::string line;
+  append(line, playerName.value().view());
   line += ": ";
-  line += current.view();
+  append(line, current.view());
   console->MessageAppend(line);
 }
 

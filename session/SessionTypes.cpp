@@ -1,7 +1,10 @@
 #include "session/SessionTypes.h"
 
+#include "session/Console.h"
+#include "session/NameSelect.h"
 #include "session/PlayerSpawner.h"
 #include "session/RoomConnection.h"
+#include "session/ShowNames.h"
 
 namespace motorua {
 
@@ -9,6 +12,11 @@ void registerSessionTypes(TypeRegistry& types) {
   types.add<PlayerSpawner>("PlayerSpawner");
   types.add<RoomConnection>("RoomConnection");
   types.method("RoomConnection", "DestroyThis", &RoomConnection::DestroyThis);
+  types.add<Console>("Console");
+  types.method("Console", "MessageSend", &Console::MessageSend);
+  types.add<ShowNames>("ShowNames");
+  types.add<NameSelect>("NameSelect");
+  types.method("NameSelect", "SaveName", &NameSelect::SaveName);
 }
 
 }  // namespace motorua
