@@ -35,7 +35,7 @@ void checkSamples(const Message& a, const Message& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Message m, again;
   static Writer w;
-  if (decode({data, size}, m)) return 0;
+  if (!m.decode({data, size})) return 0;
   w.clear();
   switch (m.type) {
     case MsgType::Vars:
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (auto& e : m.entries)
         b.entry(e.netId, e.behaviour, e.var, e.value.kind).value(e.value.kind, e.value);
       b.finish(w, m.samples);
-      check(decode(w.bytes(), again) == nullptr);
+      check(again.decode(w.bytes()).ok());
       check(again.type == m.type);
       checkSamples(m, again);
       check(again.entries.size() == m.entries.size());
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (auto& e : m.spawn.values)
         b.value(e.behaviour, e.var, e.value.kind).value(e.value.kind, e.value);
       b.finish(w);
-      check(decode(w.bytes(), again) == nullptr);
+      check(again.decode(w.bytes()).ok());
       check(again.spawn.netId == m.spawn.netId && again.spawn.owner == m.spawn.owner);
       check(again.spawn.templateId == m.spawn.templateId && again.spawn.sceneId == m.spawn.sceneId);
       check(again.spawn.values.size() == m.spawn.values.size());
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case MsgType::Transforms:
       encodeTransforms(w, m.samples);
-      check(decode(w.bytes(), again) == nullptr);
+      check(again.decode(w.bytes()).ok());
       checkSamples(m, again);
       break;
     default:

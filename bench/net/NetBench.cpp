@@ -99,8 +99,8 @@ void BM_TransformMessageEncodeDecode(benchmark::State& state) {
     w.clear();
     s.position.x = 12.5f + 0.01f * float(++n % 1000);  // a bike stays on its track
     wire::encodeTransforms(w, std::span(&s, 1));
-    const char* err = wire::decode(w.bytes(), m);
-    benchmark::DoNotOptimize(err);
+    bool decoded = m.decode(w.bytes()).ok();
+    benchmark::DoNotOptimize(decoded);
     benchmark::DoNotOptimize(m.samples.data());
   }
   state.counters["bytes"] = double(w.size());
@@ -118,8 +118,8 @@ void BM_VarsMessageEncodeDecode(benchmark::State& state) {
     w.clear();
     b.finish(w);
     v += 0.01f;
-    const char* err = wire::decode(w.bytes(), m);
-    benchmark::DoNotOptimize(err);
+    bool decoded = m.decode(w.bytes()).ok();
+    benchmark::DoNotOptimize(decoded);
     benchmark::DoNotOptimize(m.entries.data());
   }
   state.counters["bytes"] = double(w.size());
@@ -142,8 +142,8 @@ void BM_UpdateMessageEncodeDecode(benchmark::State& state) {
     w.clear();
     b.finish(w, std::span(&s, 1));
     v += 0.01f;
-    const char* err = wire::decode(w.bytes(), m);
-    benchmark::DoNotOptimize(err);
+    bool decoded = m.decode(w.bytes()).ok();
+    benchmark::DoNotOptimize(decoded);
     benchmark::DoNotOptimize(m.entries.data());
   }
   state.counters["bytes"] = double(w.size());

@@ -9,10 +9,7 @@ namespace motorua {
 
 void NetworkSystem::handle(std::uint32_t peer, std::span<const std::uint8_t> bytes) {
   Peer* p = isServer() ? &peers_[peer] : nullptr;
-  if (const char* why = wire::decode(bytes, msg_)) {
-    warnPeer(p, why);
-    return;
-  }
+  if (auto r = msg_.decode(bytes); !r) return warnPeer(p, r.error());
   if (p)
     serverHandle(peer, *p);
   else

@@ -251,7 +251,7 @@ std::uint32_t packRotation(Quat q) {
   return bits;
 }
 
-bool unpackRotation(std::uint32_t bits, Quat& out) {
+std::optional<Quat> unpackRotation(std::uint32_t bits) {
   int big = int(bits >> 30);
   float c[4];
   float sum = 0;
@@ -264,10 +264,9 @@ bool unpackRotation(std::uint32_t bits, Quat& out) {
     shift -= 10;
   }
   // Three components of a unit quaternion can't sum past 1 (allow for rounding).
-  if (sum > 1.01f) return false;
+  if (sum > 1.01f) return std::nullopt;
   c[big] = std::sqrt(std::fmax(0.f, 1.f - sum));
-  out = Quat{c[0], c[1], c[2], c[3]}.normalized();
-  return true;
+  return Quat{c[0], c[1], c[2], c[3]}.normalized();
 }
 
 // ---- encoders ----
@@ -442,7 +441,10 @@ void readSamples(Reader& r, std::vector<TransformSample>& out) {
           toFixed(s.position.z, f[2]))
         r.fail("position in the wrong form");
     }
-    if (!unpackRotation(r.u32(), s.rotation)) r.fail("bad rotation");
+    if (auto q = unpackRotation(r.u32()))
+      s.rotation = *q;
+    else
+      r.fail("bad rotation");
     if (r.ok()) out.push_back(s);
   }
 }
@@ -511,11 +513,12 @@ void readRuns(Reader& r, std::vector<Entry>& out) {
 }
 }  // namespace
 
-const char* decode(std::span<const std::uint8_t> packet, Message& m) {
-  if (packet.size() > kMaxMessage) return "message too large";
+Result<void> Message::decode(std::span<const std::uint8_t> packet) {
+  Message& m = *this;
+  if (packet.size() > kMaxMessage) return Error{"message too large"};
   Reader r(packet);
   std::uint8_t type = r.u8();
-  if (!r.ok()) return "empty message";
+  if (!r.ok()) return Error{"empty message"};
   m.type = MsgType(type);
   switch (m.type) {
     case MsgType::Hello:
@@ -596,10 +599,11 @@ const char* decode(std::span<const std::uint8_t> packet, Message& m) {
       break;
     }
     default:
-      return "unknown message type";
+      return Error{"unknown message type"};
   }
   if (r.ok() && !r.atEnd()) r.fail("trailing bytes");
-  return r.ok() ? nullptr : r.why();
+  if (!r.ok()) return Error{r.why()};
+  return {};
 }
 
 }  // namespace motorua::wire

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
@@ -192,10 +194,10 @@ struct Message {
   std::vector<Entry> entries;            // Vars and Update, in write order
   std::vector<TransformSample> samples;  // Transforms and Update
   Call call;
-};
 
-/// Decodes one packet; returns nullptr on success or why it was refused.
-const char* decode(std::span<const std::uint8_t> packet, Message& out);
+  /// Decodes one packet into this message; a refused packet leaves it unusable and says why.
+  Result<void> decode(std::span<const std::uint8_t> packet);
+};
 
 void encodeHello(Writer& w, std::string_view gameVersion);
 void encodeWelcome(Writer& w, std::uint64_t clientId, std::uint32_t tickRate);
@@ -252,6 +254,7 @@ void encodeCallHeader(Writer& w, std::uint32_t netId, std::uint32_t behaviour, s
 
 /// Rotation in 32 bits: the index of the largest component and the other three in 10 bits each.
 std::uint32_t packRotation(Quat q);
-bool unpackRotation(std::uint32_t bits, Quat& out);
+/// Nothing for bits that cannot hold a unit rotation.
+std::optional<Quat> unpackRotation(std::uint32_t bits);
 
 }  // namespace motorua::wire

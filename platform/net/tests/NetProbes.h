@@ -171,7 +171,7 @@ struct RawClient {
         send(w);
       } else if (ev.kind == net::TransportEvent::Kind::Disconnect) {
         connected = false;
-      } else if (!wire::decode(ev.bytes, last)) {
+      } else if (last.decode(ev.bytes)) {
         received.push_back(last.type);
         if (last.type == wire::MsgType::Welcome) {
           welcomed = true;

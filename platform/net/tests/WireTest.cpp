@@ -89,7 +89,7 @@ std::vector<std::uint8_t> updateBytes() {
 TEST(Wire, MessagesRoundTrip) {
   Message m;
   auto s = spawnBytes();
-  ASSERT_EQ(decode(s, m), nullptr);
+  ASSERT_EQ(m.decode(s).error(), "");
   EXPECT_EQ(m.spawn.netId, 12u);
   EXPECT_EQ(m.spawn.owner, 3u);
   EXPECT_TRUE(m.spawn.playerObject);
@@ -102,7 +102,7 @@ TEST(Wire, MessagesRoundTrip) {
   EXPECT_EQ(m.spawn.values[2].var, 2u);
 
   auto v = varsBytes();
-  ASSERT_EQ(decode(v, m), nullptr);
+  ASSERT_EQ(m.decode(v).error(), "");
   // Write order survives, object runs and component groups included.
   struct Key {
     std::uint32_t netId, behaviour, var;
@@ -121,19 +121,19 @@ TEST(Wire, MessagesRoundTrip) {
   EXPECT_EQ(m.entries[5].value.i, 7);
 
   auto c = callBytes();
-  ASSERT_EQ(decode(c, m), nullptr);
+  ASSERT_EQ(m.decode(c).error(), "");
   ASSERT_EQ(m.call.args.size(), 3u);
   EXPECT_EQ(m.call.args[0].u, std::uint64_t(1) << 40);
   EXPECT_EQ(m.call.args[1].i, -2);
 
   auto t = transformBytes();
-  ASSERT_EQ(decode(t, m), nullptr);
+  ASSERT_EQ(m.decode(t).error(), "");
   ASSERT_EQ(m.samples.size(), 2u);
   EXPECT_EQ(m.samples[1].position.z, 9.f);
   EXPECT_LT(angle(m.samples[0].rotation, Quat::euler(0, 90, 0)), 0.2f);
 
   auto u = updateBytes();
-  ASSERT_EQ(decode(u, m), nullptr);
+  ASSERT_EQ(m.decode(u).error(), "");
   EXPECT_EQ(m.type, MsgType::Update);
   ASSERT_EQ(m.samples.size(), 2u);
   EXPECT_EQ(m.samples[0].netId, 3u);
@@ -153,13 +153,13 @@ TEST(Wire, MessagesRoundTrip) {
   plain.entry(3, 0, 1, Kind::Float).put(0.25f);
   Writer pw;
   plain.finish(pw, {});
-  ASSERT_EQ(decode(pw.bytes(), m), nullptr);
+  ASSERT_EQ(m.decode(pw.bytes()).error(), "");
   EXPECT_EQ(m.type, MsgType::Vars);
   EXPECT_TRUE(m.samples.empty());
 
   Writer w;
   encodeHello(w, "1.2.3");
-  ASSERT_EQ(decode(w.bytes(), m), nullptr);
+  ASSERT_EQ(m.decode(w.bytes()).error(), "");
   EXPECT_EQ(m.hello.gameVersion, "1.2.3");
   EXPECT_EQ(m.hello.wireVersion, kWireVersion);
 }
@@ -175,13 +175,13 @@ TEST(Wire, EveryTruncationIsRefused) {
       bytesOf(hello), bytesOf(welcome), bytesOf(refuse), bytesOf(despawn)};
   Message m;
   for (auto& full : messages) {
-    ASSERT_EQ(decode(full, m), nullptr);
+    ASSERT_EQ(m.decode(full).error(), "");
     for (std::size_t n = 0; n < full.size(); ++n)
-      EXPECT_NE(decode(std::span(full.data(), n), m), nullptr)
+      EXPECT_FALSE(m.decode(std::span(full.data(), n)).ok())
           << "type " << int(full[0]) << " cut to " << n << " of " << full.size();
     auto longer = full;
     longer.push_back(0);
-    EXPECT_STREQ(decode(longer, m), "trailing bytes");
+    EXPECT_EQ(m.decode(longer).error(), "trailing bytes");
   }
 }
 
@@ -236,7 +236,7 @@ TEST(Wire, BadValuesAreRefused) {
        "bad variable kind"},
   };
   Message m;
-  for (auto& c : cases) EXPECT_STREQ(decode(c.bytes, m), c.why) << c.what;
+  for (auto& c : cases) EXPECT_EQ(m.decode(c.bytes).error(), c.why) << c.what;
 
   // Counts past their limits are refused before anything is read or reserved.
   Writer huge;
@@ -246,14 +246,14 @@ TEST(Wire, BadValuesAreRefused) {
   huge.varint(1);
   huge.varint(0);
   huge.varint(std::uint64_t(1) << 40);
-  EXPECT_STREQ(decode(huge.bytes(), m), "too many values");
+  EXPECT_EQ(m.decode(huge.bytes()).error(), "too many values");
   EXPECT_LT(m.entries.capacity(), 64u);
   Writer hugeGroups;
   hugeGroups.u8(std::uint8_t(MsgType::Vars));
   hugeGroups.varint(1);
   hugeGroups.varint(5);
   hugeGroups.varint(kMaxEntries + 1);
-  EXPECT_STREQ(decode(hugeGroups.bytes(), m), "too many values");
+  EXPECT_EQ(m.decode(hugeGroups.bytes()).error(), "too many values");
   Writer emptyGroup;
   emptyGroup.u8(std::uint8_t(MsgType::Vars));
   emptyGroup.varint(1);
@@ -261,31 +261,31 @@ TEST(Wire, BadValuesAreRefused) {
   emptyGroup.varint(1);
   emptyGroup.varint(0);
   emptyGroup.varint(0);
-  EXPECT_STREQ(decode(emptyGroup.bytes(), m), "empty component group");
+  EXPECT_EQ(m.decode(emptyGroup.bytes()).error(), "empty component group");
   Writer runs;
   runs.u8(std::uint8_t(MsgType::Vars));
   runs.varint(kMaxRuns + 1);
-  EXPECT_STREQ(decode(runs.bytes(), m), "too many objects");
+  EXPECT_EQ(m.decode(runs.bytes()).error(), "too many objects");
   Writer tooLong;
   tooLong.u8(std::uint8_t(MsgType::Despawn));
   for (int i = 0; i < 11; ++i) tooLong.u8(0xff);
-  EXPECT_STREQ(decode(tooLong.bytes(), m), "varint too long");
+  EXPECT_EQ(m.decode(tooLong.bytes()).error(), "varint too long");
   std::uint8_t unknown[] = {0xee};
-  EXPECT_STREQ(decode(unknown, m), "unknown message type");
-  EXPECT_STREQ(decode({}, m), "empty message");
+  EXPECT_EQ(m.decode(unknown).error(), "unknown message type");
+  EXPECT_EQ(m.decode({}).error(), "empty message");
   Writer badHello;
   badHello.u8(std::uint8_t(MsgType::Hello));
   badHello.u32(0x12345678);
   badHello.u16(kWireVersion);
   badHello.text("0.1.0");
-  EXPECT_STREQ(decode(badHello.bytes(), m), "not our protocol");
+  EXPECT_EQ(m.decode(badHello.bytes()).error(), "not our protocol");
   // An update must carry poses (otherwise it is a Vars message); float-form positions must be
   // finite and out of fixed-point reach.
   Writer noPoses;
   noPoses.u8(std::uint8_t(MsgType::Update));
   noPoses.varint(0);
   noPoses.varint(0);
-  EXPECT_STREQ(decode(noPoses.bytes(), m), "update without transforms");
+  EXPECT_EQ(m.decode(noPoses.bytes()).error(), "update without transforms");
   Writer nanPose;
   nanPose.u8(std::uint8_t(MsgType::Transforms));
   nanPose.varint(1);
@@ -293,7 +293,7 @@ TEST(Wire, BadValuesAreRefused) {
   nanPose.u16(1);
   nanPose.put(Vec3{0, nan, 0});
   nanPose.u32(packRotation(Quat::identity()));
-  EXPECT_STREQ(decode(nanPose.bytes(), m), "non-finite number");
+  EXPECT_EQ(m.decode(nanPose.bytes()).error(), "non-finite number");
   Writer floatsInRange;
   floatsInRange.u8(std::uint8_t(MsgType::Transforms));
   floatsInRange.varint(1);
@@ -301,12 +301,12 @@ TEST(Wire, BadValuesAreRefused) {
   floatsInRange.u16(1);
   floatsInRange.put(Vec3{1e-40f, 2, 3});
   floatsInRange.u32(packRotation(Quat::identity()));
-  EXPECT_STREQ(decode(floatsInRange.bytes(), m), "position in the wrong form");
+  EXPECT_EQ(m.decode(floatsInRange.bytes()).error(), "position in the wrong form");
   Writer badId;
   badId.u8(std::uint8_t(MsgType::Transforms));
   badId.varint(1);
   badId.varint(std::uint64_t(1) << 33);
-  EXPECT_STREQ(decode(badId.bytes(), m), "object id out of range");
+  EXPECT_EQ(m.decode(badId.bytes()).error(), "object id out of range");
   // A spawn with a zero rotation.
   Spawn s = sampleSpawn();
   s.rotation = Quat{0, 0, 0, 0};
@@ -314,7 +314,7 @@ TEST(Wire, BadValuesAreRefused) {
   b.begin(s);
   Writer zero;
   b.finish(zero);
-  EXPECT_STREQ(decode(zero.bytes(), m), "bad rotation");
+  EXPECT_EQ(m.decode(zero.bytes()).error(), "bad rotation");
 }
 
 TEST(Wire, PosesKeepHalfAMillimetreInRangeAndExactFloatsBeyond) {
@@ -327,7 +327,7 @@ TEST(Wire, PosesKeepHalfAMillimetreInRangeAndExactFloatsBeyond) {
     TransformSample s{1, {near(rng), near(rng), near(rng)}, Quat::identity(), 0};
     w.clear();
     encodeTransforms(w, std::span(&s, 1));
-    ASSERT_EQ(decode(w.bytes(), m), nullptr);
+    ASSERT_EQ(m.decode(w.bytes()).error(), "");
     for (int a = 0; a < 3; ++a)
       worst = std::max(worst, std::fabs((&m.samples[0].position.x)[a] - (&s.position.x)[a]));
   }
@@ -336,7 +336,7 @@ TEST(Wire, PosesKeepHalfAMillimetreInRangeAndExactFloatsBeyond) {
     TransformSample s{1, far, Quat::identity(), 0};
     w.clear();
     encodeTransforms(w, std::span(&s, 1));
-    ASSERT_EQ(decode(w.bytes(), m), nullptr);
+    ASSERT_EQ(m.decode(w.bytes()).error(), "");
     EXPECT_EQ(std::memcmp(&m.samples[0].position, &far, sizeof far), 0);
   }
 }
@@ -358,15 +358,14 @@ TEST(Wire, PackedRotationsStayWithinAQuarterOfADegree) {
   float worst = 0;
   for (int i = 0; i < 5000; ++i) {
     Quat q = Quat::euler(deg(rng), deg(rng), deg(rng));
-    Quat back;
-    ASSERT_TRUE(unpackRotation(packRotation(q), back));
-    worst = std::max(worst, angle(q, back));
+    auto back = unpackRotation(packRotation(q));
+    ASSERT_TRUE(back);
+    worst = std::max(worst, angle(q, *back));
   }
   EXPECT_LT(worst, 0.25f);
   // Three components that can't belong to a unit rotation.
   std::uint32_t bad = (3u << 30) | (1023u << 20) | (1023u << 10) | 1023u;
-  Quat out;
-  EXPECT_FALSE(unpackRotation(bad, out));
+  EXPECT_FALSE(unpackRotation(bad));
 }
 
 }  // namespace
