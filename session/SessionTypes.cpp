@@ -1,7 +1,9 @@
 #include "session/SessionTypes.h"
 
 #include "session/Console.h"
+#include "session/Initialize.h"
 #include "session/NameSelect.h"
+#include "session/NetWorkChecker.h"
 #include "session/PlayerSpawner.h"
 #include "session/RoomConnection.h"
 #include "session/ShowNames.h"
@@ -16,6 +18,8 @@ void registerSessionTypes(TypeRegistry& types) {
   types.method("Console", "MessageSend", &Console::MessageSend);
   types.add<ShowNames>("ShowNames");
   types.add<NameSelect>("NameSelect");
+  types.add<Initialize>("Initialize");
+  types.add<NetWorkChecker>("NetWorkChecker");
   types.method("NameSelect", "SaveName", &NameSelect::SaveName);
 }
 
