@@ -270,7 +270,8 @@ TEST_F(BridgeSolo, StockEnginePitchAndVolumeFollowThrottleAirAndCoasting) {
   }
 }
 
-// The on-screen throttle holds the bridge's touch throttle; the exhaust button heats the pipe.
+// The on-screen throttle holds the bridge's touch throttle; the exhaust button heats the pipe;
+// the horn sounds while held.
 TEST_F(BridgeSolo, TheTouchThrottleAndTheExhaustButtonReachTheBikesSound) {
   Ui& ui = world().systemOrAdd<Ui>();
   const std::string hud = bike->name() + "/DrivingControls/";
@@ -291,6 +292,14 @@ TEST_F(BridgeSolo, TheTouchThrottleAndTheExhaustButtonReachTheBikesSound) {
   ASSERT_TRUE(ui.release(hud + "Escape").ok());
   frame();
   EXPECT_FALSE(glow->aquecendo);
+
+  auto* horn = bike->findChild("DrivingControls")->findChild("Buzina")->getComponent<AudioSource>();
+  ASSERT_TRUE(ui.press(hud + "Buzina").ok());
+  frame();
+  EXPECT_TRUE(horn->isPlaying());
+  ASSERT_TRUE(ui.release(hud + "Buzina").ok());
+  frame();
+  EXPECT_FALSE(horn->isPlaying());
 }
 
 TEST(BridgeSetUp, WithoutTheStockEngineAudioItSaysSoEveryFrameAndFeedsNothing) {

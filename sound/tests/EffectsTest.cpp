@@ -8,6 +8,7 @@
 #include "platform/render/RenderWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Ui.h"
 #include "sound/ButtonSound.h"
 #include "sound/ColliderSound.h"
 #include "sound/EsquentarEscape.h"
@@ -291,6 +292,41 @@ TEST_F(Radio, ATrackThatEndsGivesWayToTheNext) {
   speaker->setEnabled(false);  // a source that cannot play turns the radio off
   w.frame();
   EXPECT_EQ(status->text, "Rádio Desligada");
+}
+
+}  // namespace
+}  // namespace motorua::test
+
+namespace motorua::test {
+namespace {
+
+// The test ride's phone panel, as a player reaches it.
+TEST(RadioOnTheTestRide, ThePhonePanelOpensAndTheRadioPlaysItsTracks) {
+  GameDevice d(gameSetup("TestRide", false));
+  d.world->frame();
+  Ui& ui = d.world->systemOrAdd<Ui>();
+  GameObject* hud = d.world->find("RadioHud");
+  ASSERT_NE(hud, nullptr);
+  GameObject* phone = hud->findChild("Telefone");
+  ASSERT_NE(phone, nullptr);
+  EXPECT_FALSE(phone->activeSelf());
+  ASSERT_TRUE(ui.click("RadioHud/AbrirTelefone").ok());
+  d.world->frame();
+  ASSERT_TRUE(phone->activeSelf());
+  ASSERT_TRUE(ui.click("RadioHud/Telefone/Tocar").ok());
+  d.world->frame();
+  auto* radio = d.world->findObjectOfType<RadioController>();
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->statusText->text, "Rádio Ligada");
+  ASSERT_TRUE(radio->audioSource->isPlaying());
+  EXPECT_EQ(radio->audioSource->clip()->name, "sound/radio/faixa1.wav");
+  ASSERT_TRUE(ui.click("RadioHud/Telefone/Proxima").ok());
+  d.world->frame();
+  EXPECT_EQ(radio->audioSource->clip()->name, "sound/radio/faixa2.wav");
+  ASSERT_TRUE(ui.click("RadioHud/Telefone/Fechar").ok());
+  d.world->frame();
+  EXPECT_FALSE(phone->activeSelf());
+  EXPECT_TRUE(radio->audioSource->isPlaying()) << "the radio plays on with the panel closed";
 }
 
 }  // namespace
