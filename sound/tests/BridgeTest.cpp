@@ -302,6 +302,23 @@ TEST_F(BridgeSolo, TheTouchThrottleAndTheExhaustButtonReachTheBikesSound) {
   EXPECT_FALSE(horn->isPlaying());
 }
 
+// The owner's road speed is twice the body's speed in m/s, against a maximum of 250.
+TEST(BridgeRide, RoadSpeedIsTwiceTheBodysSpeed) {
+  GameDevice d;
+  d.host();
+  MotoController& m = spawnBike(d, 0, {0, 0.3f, 0}, Quat::identity(), "PlayerMoto");
+  d.world->frame();
+  Bridge b(m.gameObject());
+  ASSERT_TRUE(speedUpTo(*d.world, m, 12));
+  for (int i = 0; i < 30; ++i) {
+    setInput(m, {1, 0, 0, false, false});
+    d.world->frame();
+    EXPECT_FLOAT_EQ(b.engine->currentSpeed, 2 * m.rb->velocity().length()) << "frame " << i;
+  }
+  EXPECT_GT(b.engine->currentSpeed, 24);
+  EXPECT_EQ(b.engine->maxSpeed, 250);
+}
+
 TEST(BridgeSetUp, WithoutTheStockEngineAudioItSaysSoEveryFrameAndFeedsNothing) {
   ContentDir dir;
   ContentDir::mirror(dir);
