@@ -194,12 +194,13 @@ TEST_F(DrivingControls, KeyHoldsTheButtonOnlyWhileNoPointerDoes) {
 
 TEST_F(UiWorld, AnUnknownKeyNameIsNoKeyAndSaysSo) {
   registerControlsTypes(world.types());
-  std::vector<ContentError> errors;
-  auto made = world.content().instantiateText(
+  auto loaded = world.content().instantiateText(
       R"({"name": "Hold", "components": [{"type": "MobileButtonHandler", "direction": 1,
                                              "buttonPress": "hyperspace"}]})",
-      "hold.json", nullptr, errors);
-  ASSERT_EQ(made.size(), 1u) << (errors.empty() ? "" : errors[0].describe());
+      "hold.json", nullptr);
+  ASSERT_TRUE(loaded.ok()) << loaded.error()[0].describe();
+  const auto& made = loaded.value();
+  ASSERT_EQ(made.size(), 1u);
   auto* b = made[0]->getComponent<MobileButtonHandler>();
   EXPECT_EQ(b->buttonPress.key, Key::None);
   EXPECT_TRUE(world.log().contains("unknown key \"hyperspace\"", LogLevel::Warning));

@@ -33,14 +33,13 @@ Content::~Content() = default;
 const std::vector<std::string>& Content::buildScenes() {
   if (!impl_->scenesRead) {
     impl_->scenesRead = true;
-    std::vector<ContentError> errors;
-    if (const json* j = impl_->read(root_ + "/build.json", errors)) {
-      auto it = j->find("scenes");
-      if (it != j->end() && it->is_array())
-        for (auto& s : *it)
-          if (s.is_string()) impl_->scenes.push_back(s.get<std::string>());
+    auto j = impl_->read(root_ + "/build.json");
+    if (!j) {
+      world_.log().error(j.error().describe());
+    } else if (auto it = j.value()->find("scenes"); it != j.value()->end() && it->is_array()) {
+      for (auto& s : *it)
+        if (s.is_string()) impl_->scenes.push_back(s.get<std::string>());
     }
-    for (auto& e : errors) world_.log().error(e.describe());
   }
   return impl_->scenes;
 }
@@ -52,77 +51,71 @@ int Content::buildIndexOf(std::string_view scene) {
   return -1;
 }
 
-bool Content::loadScene(std::string_view name, std::vector<ContentError>& errors) {
+Result<void, ContentErrors> Content::loadScene(std::string_view name) {
   std::string path = root_ + "/scenes/" + std::string(name) + ".json";
   if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find("..") != std::string_view::npos) {
-    errors.push_back({path, "", "", "not a scene name"});
-    return false;
-  }
-  const json* j = impl_->read(path, errors);
-  if (!j) return false;
-  ContentBuilder b(world_, *impl_, root_, errors);
-  b.file_ = path;
+      name.find("..") != std::string_view::npos)
+    return ContentErrors{{path, "", "", "not a scene name"}};
+  ContentBuilder b(world_, *impl_, root_, path);
+  const json* j = b.readFile(path);
+  if (!j) return b.takeErrors();
   if (!j->is_object()) {
     b.fail("", "", "a scene must be a JSON object");
-    return false;
+    return b.takeErrors();
   }
   for (auto& [k, _] : j->items())
     if (k != "objects" && k != "name") b.fail("", k, "unknown scene entry");
   auto objs = j->find("objects");
   if (objs == j->end() || !objs->is_array()) {
     b.fail("", "objects", "a scene needs an \"objects\" array");
-    return false;
+    return b.takeErrors();
   }
   for (auto& n : *objs) b.node(n, nullptr, nullptr, false, 0);
-  if (!b.finish()) return false;
+  if (!b.finish()) return b.takeErrors();
   b.create({}, name);
-  return true;
+  return {};
 }
 
-GameObject* Content::instantiateTemplate(std::string_view id, GameObject* parent,
-                                         std::vector<ContentError>& errors, const Vec3* position,
-                                         const Quat* rotation) {
-  ContentBuilder b(world_, *impl_, root_, errors);
-  b.file_ = "templates";
+Result<GameObject*, ContentErrors> Content::instantiateTemplate(std::string_view id,
+                                                                GameObject* parent,
+                                                                const Vec3* position,
+                                                                const Quat* rotation) {
+  ContentBuilder b(world_, *impl_, root_, "templates");
   GameObject* go = b.templ(std::string(id), parent, 0);
   if (!go) {
     b.discard();
-    return nullptr;
+    return b.takeErrors();
   }
-  if (!b.finish()) return nullptr;
+  if (!b.finish()) return b.takeErrors();
   if (position) go->transform().setPosition(*position);
   if (rotation) go->transform().setRotation(*rotation);
   b.create(id);
   return go;
 }
 
-std::vector<GameObject*> Content::instantiateText(std::string_view text, std::string_view file,
-                                                  GameObject* parent,
-                                                  std::vector<ContentError>& errors) {
-  ContentBuilder b(world_, *impl_, root_, errors);
-  b.file_ = std::string(file);
+Result<std::vector<GameObject*>, ContentErrors> Content::instantiateText(std::string_view text,
+                                                                         std::string_view file,
+                                                                         GameObject* parent) {
+  ContentBuilder b(world_, *impl_, root_, std::string(file));
   // New objects join the parent's children at the end; the ones before are not ours.
   size_t before = parent ? parent->transform().children().size() : 0;
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     b.fail("", "", "not valid JSON");
-    return {};
+    return b.takeErrors();
   }
   if (j.is_array()) {
     for (auto& n : j) b.node(n, parent, nullptr, false, 0);
   } else {
     b.node(j, parent, nullptr, true, 0);
   }
-  std::vector<GameObject*> made;
-  if (!b.finish()) return {};
+  if (!b.finish()) return b.takeErrors();
   b.create();
-  if (parent) {
-    const auto& children = parent->transform().children();
-    for (size_t i = before; i < children.size(); ++i) made.push_back(&children[i]->gameObject());
-    return made;
-  }
-  return b.roots_;
+  if (!parent) return b.roots_;
+  std::vector<GameObject*> made;
+  const auto& children = parent->transform().children();
+  for (size_t i = before; i < children.size(); ++i) made.push_back(&children[i]->gameObject());
+  return made;
 }
 
 GameObject* Content::clone(GameObject& original, GameObject* parent) {

@@ -26,6 +26,9 @@ struct ContentError {
   std::string describe() const;
 };
 
+/// Every reason a build was refused.
+using ContentErrors = std::vector<ContentError>;
+
 /// What one build made, told to build listeners once every field is set and before any
 /// creation runs (the networking layer sets ownership and replicated values there).
 struct BuiltObjects {
@@ -45,15 +48,17 @@ class Content {
   const std::vector<std::string>& buildScenes();
   int buildIndexOf(std::string_view scene);
 
-  /// Instantiates a scene's objects as roots; nothing is created when anything is wrong.
-  bool loadScene(std::string_view name, std::vector<ContentError>& errors);
-  /// Instantiates a template (content/templates/<id>.json).
-  GameObject* instantiateTemplate(std::string_view id, GameObject* parent,
-                                  std::vector<ContentError>& errors, const Vec3* position = nullptr,
-                                  const Quat* rotation = nullptr);
+  // A build makes everything or nothing: any error refuses it whole, with every reason found.
+  /// Instantiates a scene's objects as roots.
+  Result<void, ContentErrors> loadScene(std::string_view name);
+  /// Instantiates a template (content/templates/<id>.json), placed before its creation runs.
+  Result<GameObject*, ContentErrors> instantiateTemplate(std::string_view id, GameObject* parent,
+                                                         const Vec3* position = nullptr,
+                                                         const Quat* rotation = nullptr);
   /// Instantiates objects from JSON text (tests and tools); `file` names it in errors.
-  std::vector<GameObject*> instantiateText(std::string_view json, std::string_view file,
-                                           GameObject* parent, std::vector<ContentError>& errors);
+  Result<std::vector<GameObject*>, ContentErrors> instantiateText(std::string_view json,
+                                                                  std::string_view file,
+                                                                  GameObject* parent);
   /// Deep copy of a live object with references into the copy repointed.
   GameObject* clone(GameObject& original, GameObject* parent);
 

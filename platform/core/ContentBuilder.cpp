@@ -31,26 +31,22 @@ void Content::Impl::built(const BuiltObjects& b) {
   for (size_t i = 0; i < listeners.size(); ++i) listeners[i].second(b);
 }
 
-const json* Content::Impl::read(const std::string& path, std::vector<ContentError>& errors) {
+Result<const json*, ContentError> Content::Impl::read(const std::string& path) {
   if (auto it = cache.find(path); it != cache.end()) return &it->second;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, "", "", "file not found"});
-    return nullptr;
-  }
+  if (!in) return ContentError{path, "", "", "file not found"};
   std::stringstream buf;
   buf << in.rdbuf();
-  return parse(path, buf.str(), errors);
+  json j = json::parse(buf.str(), nullptr, false);
+  if (j.is_discarded()) return ContentError{path, "", "", "not valid JSON"};
+  return &(cache[path] = std::move(j));
 }
 
-const json* Content::Impl::parse(const std::string& key, std::string_view text,
-                                 std::vector<ContentError>& errors) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    errors.push_back({key, "", "", "not valid JSON"});
-    return nullptr;
-  }
-  return &(cache[key] = std::move(j));
+const json* ContentBuilder::readFile(const std::string& path) {
+  auto j = impl_.read(path);
+  if (j) return j.value();
+  errors_.push_back(j.error());
+  return nullptr;
 }
 
 GameObject* ContentBuilder::node(const json& n, GameObject* parent, GameObject* pathRoot,
@@ -102,7 +98,7 @@ GameObject* ContentBuilder::templ(const std::string& id, GameObject* parent, int
       id.find('\\') != std::string::npos)
     return fail(where, "template", "not a template id: \"" + id + "\""), nullptr;
   std::string path = root_ + "/templates/" + id + ".json";
-  const json* j = impl_.read(path, errors_);
+  const json* j = readFile(path);
   if (!j) return nullptr;
   std::string saved = file_;
   file_ = path;
@@ -210,9 +206,9 @@ void ContentBuilder::fields() {
     GameObject* pathRoot = p.pathRoot;
     detail::JsonReader reader(
         *p.node, p.file, p.c->gameObject().path(), p.typeName + ".",
-        [&, pathRoot](std::string_view path) { return resolve(path, pathRoot); }, errors_);
+        [&, pathRoot](std::string_view path) { return resolve(path, pathRoot); });
     p.c->reflect(reader);
-    reader.finish(kComponentKeys);
+    for (auto& e : reader.finish(kComponentKeys)) errors_.push_back(std::move(e));
   }
 }
 

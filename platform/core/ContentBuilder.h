@@ -33,19 +33,17 @@ struct Content::Impl {
     current = outer;
   }
   void built(const BuiltObjects& b);
-  /// A file's JSON, read once; nullptr with an error when it is missing or not JSON.
-  const detail::json* read(const std::string& path, std::vector<ContentError>& errors);
-  const detail::json* parse(const std::string& key, std::string_view text,
-                            std::vector<ContentError>& errors);
+  /// A file's JSON, read once; refused when it is missing or not JSON.
+  Result<const detail::json*, ContentError> read(const std::string& path);
 };
 
 /// One build: objects first, then every component's fields (so references can point anywhere
 /// in the tree), then creation. Any error leaves nothing behind.
 class ContentBuilder {
  public:
-  ContentBuilder(World& world, Content::Impl& impl, const std::string& root,
-                 std::vector<ContentError>& errors)
-      : world_(world), impl_(impl), root_(root), errors_(errors) {}
+  /// `file` names what is built in errors until a template names its own.
+  ContentBuilder(World& world, Content::Impl& impl, const std::string& root, std::string file)
+      : file_(std::move(file)), world_(world), impl_(impl), root_(root) {}
 
   /// Builds one object node under `parent`; `pathRoot` is where its references start (nullptr:
   /// at the scene's roots), replaced by the node itself when it is a template's root.
@@ -61,6 +59,10 @@ class ContentBuilder {
   void fail(const std::string& where, const std::string& field, const std::string& why);
   /// Destroys the roots built so far.
   void discard();
+  /// A file's JSON; nullptr with the error noted.
+  const detail::json* readFile(const std::string& path);
+  /// The errors found so far, handed over.
+  ContentErrors takeErrors() { return std::move(errors_); }
 
   std::string file_;
   std::vector<GameObject*> roots_;
@@ -84,7 +86,7 @@ class ContentBuilder {
   World& world_;
   Content::Impl& impl_;
   const std::string& root_;
-  std::vector<ContentError>& errors_;
+  ContentErrors errors_;
   std::vector<Pending> pending_;
   std::vector<GameObject*> made_;
 };

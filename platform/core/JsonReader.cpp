@@ -13,19 +13,17 @@
 namespace motorua::detail {
 
 JsonReader::JsonReader(const json& root, std::string file, std::string objectPath,
-                       std::string prefix, Resolve resolve, std::vector<ContentError>& errors)
-    : file_(std::move(file)),
-      objectPath_(std::move(objectPath)),
-      resolve_(std::move(resolve)),
-      errors_(errors) {
+                       std::string prefix, Resolve resolve)
+    : file_(std::move(file)), objectPath_(std::move(objectPath)), resolve_(std::move(resolve)) {
   stack_.push_back({&root, prefix, {}, false, 0});
 }
 
-void JsonReader::finish(const std::unordered_set<std::string>& reserved) {
+ContentErrors JsonReader::finish(const std::unordered_set<std::string>& reserved) {
   Frame& f = stack_.back();
-  if (!f.node->is_object()) return;
-  for (auto& [k, _] : f.node->items())
-    if (!f.seen.count(k) && !reserved.count(k)) fail(f.prefix + k, "unknown field");
+  if (f.node->is_object())
+    for (auto& [k, _] : f.node->items())
+      if (!f.seen.count(k) && !reserved.count(k)) fail(f.prefix + k, "unknown field");
+  return std::move(errors_);
 }
 
 void JsonReader::value(std::string_view n, bool& v) {

@@ -20,10 +20,10 @@ class JsonReader : public Reflector {
   using Resolve = std::function<GameObject*(std::string_view)>;
   /// Errors name `file`, `objectPath` and the field under `prefix` ("Type.").
   JsonReader(const json& root, std::string file, std::string objectPath, std::string prefix,
-             Resolve resolve, std::vector<ContentError>& errors);
+             Resolve resolve);
 
-  /// Reports keys of the top record that no field claimed.
-  void finish(const std::unordered_set<std::string>& reserved);
+  /// Reports keys of the top record that no field claimed, then hands over every error found.
+  ContentErrors finish(const std::unordered_set<std::string>& reserved);
 
   void value(std::string_view n, bool& v) override;
   void value(std::string_view n, int& v) override;
@@ -58,7 +58,7 @@ class JsonReader : public Reflector {
 
   std::string file_, objectPath_;
   Resolve resolve_;
-  std::vector<ContentError>& errors_;
+  ContentErrors errors_;
   std::vector<Frame> stack_;
 };
 

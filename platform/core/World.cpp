@@ -266,29 +266,25 @@ GameObject* World::find(std::string_view path) const {
 
 // ---- templates and scenes ----
 
+namespace {
+// A refused template is logged with every reason; the caller gets the first.
+Result<GameObject*> madeOrLogged(Result<GameObject*, ContentErrors> made, const TemplateRef& t,
+                                 Log& log) {
+  if (made) return made.value();
+  for (auto& e : made.error()) log.error(e.describe());
+  return Error{made.error().empty() ? "template '" + t.id + "' could not be made"
+                                    : made.error().front().describe()};
+}
+}  // namespace
+
 Result<GameObject*> World::instantiate(const TemplateRef& t, GameObject* parent) {
-  std::vector<ContentError> errors;
-  GameObject* go = content_->instantiateTemplate(t.id, parent, errors);
-  if (!go) {
-    std::string msg =
-        errors.empty() ? "template '" + t.id + "' could not be made" : errors.front().describe();
-    for (auto& e : errors) log_.error(e.describe());
-    return Error{msg};
-  }
-  return go;
+  return madeOrLogged(content_->instantiateTemplate(t.id, parent), t, log_);
 }
 
 Result<GameObject*> World::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
                                        GameObject* parent) {
-  std::vector<ContentError> errors;
   // Place the copy before its creation runs, as creation code may read its own pose.
-  GameObject* go = content_->instantiateTemplate(t.id, parent, errors, &position, &rotation);
-  if (!go) {
-    for (auto& e : errors) log_.error(e.describe());
-    return Error{errors.empty() ? "template '" + t.id + "' could not be made"
-                                : errors.front().describe()};
-  }
-  return go;
+  return madeOrLogged(content_->instantiateTemplate(t.id, parent, &position, &rotation), t, log_);
 }
 
 Result<GameObject*> World::instantiate(GameObject& original, GameObject* parent) {
@@ -314,14 +310,11 @@ bool World::loadSceneNow(std::string_view name) {
   std::vector<GameObject*> roots = roots_;
   for (auto* r : roots)
     if (!r->persistent_) destroyNow(*r);
-  std::vector<ContentError> errors;
   sceneName_ = std::string(name);
   sceneIndex_ = content_->buildIndexOf(name);
-  if (!content_->loadScene(name, errors)) {
-    for (auto& e : errors) log_.error(e.describe());
-    return false;
-  }
-  return true;
+  auto loaded = content_->loadScene(name);
+  for (auto& e : loaded.error()) log_.error(e.describe());
+  return loaded.ok();
 }
 
 // ---- routines and deferred calls ----

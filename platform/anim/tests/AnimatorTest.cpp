@@ -382,13 +382,13 @@ TEST(AnimatorContent, ControllerAndClipFilesLoadOnceAndBadOnesLeaveTheAnimatorId
       R"({"bones": {"Arm": {"rotation": [[0, 0, 0, 0], [1, 0, 0, 30]]}, "Ghost": {"rotation": [[0, 1, 0, 0]]}}})");
   World w(test::optionsFor(dir));
   registerAnimTypes(w.types());
-  std::vector<ContentError> errors;
-  auto riders = w.content().instantiateText(R"([
+  auto loaded = w.content().instantiateText(R"([
     {"name": "A", "components": [{"type": "Animator", "controller": "rider"}], "children": [{"name": "Arm"}]},
     {"name": "B", "components": [{"type": "Animator", "controller": "rider"}], "children": [{"name": "Arm"}]},
     {"name": "C", "components": [{"type": "Animator", "controller": "nope"}], "children": [{"name": "Arm"}]}])",
-                                            "riders.json", nullptr, errors);
-  ASSERT_TRUE(errors.empty()) << errors.front().describe();
+                                            "riders.json", nullptr);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().front().describe();
+  const auto& riders = loaded.value();
   ASSERT_EQ(riders.size(), 3u);
   auto* a = riders[0]->getComponent<Animator>();
   auto* b = riders[1]->getComponent<Animator>();

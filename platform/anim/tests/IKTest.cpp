@@ -270,8 +270,7 @@ TEST(IKWeights, ClampToZeroToOneOnWrite) {
 TEST(IKContent, ConstraintsLoadFromContentWithWeightsClamped) {
   World w;
   registerAnimTypes(w.types());
-  std::vector<ContentError> errors;
-  auto made = w.content().instantiateText(R"({"name": "Rider",
+  auto loaded = w.content().instantiateText(R"({"name": "Rider",
     "components": [{"type": "RigBuilder"}],
     "children": [
       {"name": "Upper", "children": [{"name": "Lower", "position": [1, 0, 0],
@@ -291,8 +290,9 @@ TEST(IKContent, ConstraintsLoadFromContentWithWeightsClamped) {
           "constrainedObject": "Hips",
           "sources": [{"transform": "Rig/HipIK/Seat", "weight": 1}]}],
           "children": [{"name": "Seat", "position": [0, -1, 2]}]}]}]})",
-                                          "rider.json", nullptr, errors);
-  ASSERT_TRUE(errors.empty()) << errors.front().describe();
+                                            "rider.json", nullptr);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().front().describe();
+  const auto& made = loaded.value();
   ASSERT_EQ(made.size(), 1u);
   GameObject& rider = *made[0];
   auto* arm = rider.transform().find("Rig/ArmIK")->gameObject().getComponent<TwoBoneIKConstraint>();

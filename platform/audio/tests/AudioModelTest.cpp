@@ -133,22 +133,22 @@ TEST_F(AudioFixture, MixerVolumeIsDecibelsAndScalesEveryRoutedSource) {
 }
 
 TEST_F(AudioFixture, SourcesLoadFromContentAndPlayOnAwake) {
-  std::vector<ContentError> errors;
-  auto made = w.content().instantiateText(R"({"name": "Radio", "components": [
+  auto loaded = w.content().instantiateText(R"({"name": "Radio", "components": [
       {"type": "AudioSource", "clip": "front/tone440.wav", "loop": true, "playOnAwake": true,
        "volume": 0.7, "output": "Mixer"}],
       "children": [{"name": "Mixer", "components": [{"type": "AudioMixer", "Volume": -6}]}]})",
-                                          "inline", nullptr, errors);
-  ASSERT_TRUE(errors.empty()) << errors[0].describe();
-  auto* s = made.at(0)->getComponent<AudioSource>();
+                                            "inline", nullptr);
+  ASSERT_TRUE(loaded.ok()) << loaded.error()[0].describe();
+  auto* s = loaded->at(0)->getComponent<AudioSource>();
   ASSERT_NE(s->clip(), nullptr);
   EXPECT_TRUE(s->isPlaying());
   EXPECT_TRUE(s->loop);
   EXPECT_NEAR(aw().effectiveGain(*s), 0.7f * std::pow(10.0f, -6 / 20.0f), 1e-4);
 
-  w.content().instantiateText(
+  auto broken = w.content().instantiateText(
       R"({"name": "Broken", "components": [{"type": "AudioSource", "clip": "front/x.wav"}]})",
-      "inline", nullptr, errors);
+      "inline", nullptr);
+  EXPECT_TRUE(broken.ok()) << "a missing clip leaves the source silent, not the object unmade";
   EXPECT_TRUE(w.log().contains("front/x.wav", LogLevel::Error));
 }
 

@@ -146,14 +146,14 @@ TEST_F(ContentFixture, CloneOfALiveObjectRepointsInternalReferences) {
 }
 
 TEST_F(ContentFixture, FieldsOfEveryKindLoadAndReadBack) {
-  std::vector<ContentError> errors;
-  auto made = w->content().instantiateText(R"({"name": "T", "children": [{"name": "Pivot"}],
+  auto loaded = w->content().instantiateText(R"({"name": "T", "children": [{"name": "Pivot"}],
     "components": [{"type": "Tuned", "offset": [1, 2, 3], "tint": "#FF000080", "spawn": "Pair",
       "pivot": "Pivot",
       "tuning": {"torque": "Infinity", "gears": 5, "ratios": [3, 2, 1],
                  "curve": {"keys": [[0, 0, 0, 0], [1, 10, 0, 0]], "postWrap": "clamp"}}}]})",
-                                           "inline", nullptr, errors);
-  ASSERT_TRUE(errors.empty()) << errors.front().describe();
+                                             "inline", nullptr);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().front().describe();
+  const auto& made = loaded.value();
   ASSERT_EQ(made.size(), 1u);
   auto* t = made[0]->getComponent<Tuned>();
   EXPECT_EQ(t->tuning.gears, 5);
@@ -200,11 +200,11 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
       {R"({"name": "A", "template": "../secrets"})", "A", "template", "not a template id"},
   };
   for (const Case& c : cases) {
-    std::vector<ContentError> errors;
     size_t rootsBefore = w->roots().size();
-    auto made = w->content().instantiateText(c.json, "bad.json", nullptr, errors);
-    EXPECT_TRUE(made.empty()) << c.json;
+    auto made = w->content().instantiateText(c.json, "bad.json", nullptr);
+    ASSERT_FALSE(made.ok()) << c.json;
     EXPECT_EQ(w->roots().size(), rootsBefore) << "nothing half-built is left behind";
+    const ContentErrors& errors = made.error();
     ASSERT_FALSE(errors.empty()) << c.json;
     const ContentError& e = errors.front();
     EXPECT_EQ(e.file, "bad.json");
@@ -219,8 +219,9 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
 }
 
 TEST_F(ContentFixture, NotJsonAndMissingFilesAreRefused) {
-  std::vector<ContentError> errors;
-  EXPECT_TRUE(w->content().instantiateText("{ nope", "broken.json", nullptr, errors).empty());
+  auto broken = w->content().instantiateText("{ nope", "broken.json", nullptr);
+  ASSERT_FALSE(broken.ok());
+  const ContentErrors& errors = broken.error();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].file, "broken.json");
   auto r = w->instantiate(TemplateRef{"Absent"});
@@ -232,10 +233,10 @@ TEST_F(ContentFixture, NotJsonAndMissingFilesAreRefused) {
 TEST_F(ContentFixture, TextUnderAParentReturnsOnlyTheNewObjects) {
   GameObject& parent = w->createObject("Parent");
   w->createObject("Older", &parent);
-  std::vector<ContentError> errors;
-  auto made = w->content().instantiateText(R"([{"name": "A"}, {"name": "B"}])", "two.json", &parent,
-                                           errors);
-  ASSERT_TRUE(errors.empty());
+  auto loaded =
+      w->content().instantiateText(R"([{"name": "A"}, {"name": "B"}])", "two.json", &parent);
+  ASSERT_TRUE(loaded.ok());
+  const auto& made = loaded.value();
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0]->name(), "A");
   EXPECT_EQ(made[1]->name(), "B");

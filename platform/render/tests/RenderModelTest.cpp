@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/Content.h"
 #include "platform/core/tests/TestWorld.h"
 #include "platform/render/Camera.h"
@@ -32,17 +34,16 @@ struct RenderFixture : ::testing::Test {
   }
   RenderWorld& rw() { return w->systemOrAdd<RenderWorld>(); }
   MeshRenderer& renderer(const char* name, Vec3 at, std::vector<std::string> materials = {"Lamp"}) {
-    std::vector<ContentError> errors;
     std::string mats;
     for (auto& m : materials) mats += (mats.empty() ? "\"" : ", \"") + m + "\"";
     auto made = w->content().instantiateText(std::string(R"({"name": ")") + name +
                                                  R"(", "components": [{"type": "MeshRenderer",
           "mesh": "box", "materials": [)" + mats +
                                                  "]}]}",
-                                             "inline", nullptr, errors);
-    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].describe());
-    made.at(0)->transform().setPosition(at);
-    return *made.at(0)->getComponent<MeshRenderer>();
+                                             "inline", nullptr);
+    if (!made) throw std::runtime_error(made.error()[0].describe());
+    made->at(0)->transform().setPosition(at);
+    return *made->at(0)->getComponent<MeshRenderer>();
   }
   Camera& camera(const char* name, float depth, const char* tag = "Untagged") {
     auto& go = w->createObject(name);

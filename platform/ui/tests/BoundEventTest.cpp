@@ -34,10 +34,12 @@ class BoundEvents : public UiFixture {
     t.method("Counter", "Fail", &Counter::fail);
   }
   GameObject* load(const std::string& json) {
-    std::vector<ContentError> errors;
-    auto made = world.content().instantiateText(json, "ui.json", nullptr, errors);
-    for (auto& e : errors) ADD_FAILURE() << e.describe();
-    return made.empty() ? nullptr : made.front();
+    auto made = world.content().instantiateText(json, "ui.json", nullptr);
+    if (!made) {
+      for (auto& e : made.error()) ADD_FAILURE() << e.describe();
+      return nullptr;
+    }
+    return made->empty() ? nullptr : made->front();
   }
 };
 
