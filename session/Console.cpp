@@ -19,7 +19,7 @@ void Console::MessageSend() {
   InputField* input = message->getComponentInChildren<InputField>(true);
   if (!input) throw MissingReference(message->path() + " has no InputField");
   MotoController& owner = *MotoController::Owner(world());
-  (void)owner.message.set(FixedString512(input->text()));
+  owner.message.set(FixedString512(input->text()));
   input->setText("");
 }
 
