@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -136,9 +137,15 @@ TEST_F(Rooms, AClientJoinsTheHostsRoomRidesWithItAndIsToldWhenTheHostLeaves) {
   EXPECT_EQ(rooms[0].data.at("VERSION").value, std::string(host.world->app().version()));
   EXPECT_EQ(rooms[0].data.count("START_KEY"), 0u) << "members only";
 
+  auto joinPressed = std::chrono::steady_clock::now();
   test::GameDevice& client = device({1, "", 0, hostRoom.lobby.id});
   ASSERT_TRUE(pumpUntil([&] { return host.bikes().size() == 2 && client.bikes().size() == 2; }))
       << error(client);
+  // Reported, not asserted: the time from the join to both bikes riding on both devices.
+  double joinSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - joinPressed).count();
+  RecordProperty("join_to_riding_seconds", std::to_string(joinSeconds));
+  std::printf("join to riding on loopback through the relay: %.3f s\n", joinSeconds);
   EXPECT_TRUE(pumpUntil([&] { return !client.world->findWithTag("LoadingScreen"); }));
   EXPECT_NE(client.bikeOwnedBy(1), nullptr);
   EXPECT_TRUE(client.world->log().contains("Joined Relay Server?: True", LogLevel::Info));
