@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -289,8 +291,26 @@ std::string HeadlessRunner::summary() const {
                   std::to_string(warnings) + " warnings, " + std::to_string(errors) + " errors)";
   if (!cl_.reportPath.empty()) s += ", report in " + cl_.reportPath;
   s += "\n";
-  for (auto& e : world_->log().entries())
-    if (e.level == LogLevel::Error) s += "  error: " + e.text + "\n";
+  // Each distinct error once, with how often it came: one fault repeated every frame must not
+  // bury the others.
+  std::vector<std::pair<std::string_view, size_t>> distinct;
+  std::unordered_map<std::string_view, size_t> slot;
+  for (auto& e : world_->log().entries()) {
+    if (e.level != LogLevel::Error) continue;
+    auto [it, added] = slot.try_emplace(e.text, distinct.size());
+    if (added)
+      distinct.emplace_back(e.text, 1);
+    else
+      ++distinct[it->second].second;
+  }
+  constexpr size_t kListed = 20;
+  for (size_t i = 0; i < distinct.size() && i < kListed; ++i) {
+    s += "  error: " + std::string(distinct[i].first);
+    if (distinct[i].second > 1) s += " (" + std::to_string(distinct[i].second) + " times)";
+    s += "\n";
+  }
+  if (distinct.size() > kListed)
+    s += "  and " + std::to_string(distinct.size() - kListed) + " other errors\n";
   return s;
 }
 

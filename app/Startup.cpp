@@ -35,10 +35,8 @@ Result<void> checkWritableFile(const std::string& flag, const std::string& path)
 }
 
 Result<void> checkPrefsFile(const std::string& path) {
-  if (auto r = checkWritableFile("--prefs", path); !r) return r;
-  PrefStore probe(path);
-  if (auto r = probe.load(); !r) return Error{"--prefs: " + r.error()};
-  return {};
+  // A damaged or unreadable file is no reason to refuse: the store keeps it and plays on.
+  return checkWritableFile("--prefs", path);
 }
 
 }  // namespace motorua::app

@@ -20,7 +20,7 @@ Result<std::string> sceneToLoad(World& world, const CommandLine& cl);
 /// A file the program will write: its directory must exist and it must not be a directory.
 Result<void> checkWritableFile(const std::string& flag, const std::string& path);
 
-/// The preference file must be writable and, when it exists, readable as preferences.
+/// The preference file's directory must exist and the file must not be a directory.
 Result<void> checkPrefsFile(const std::string& path);
 
 }  // namespace motorua::app

@@ -9,6 +9,10 @@ namespace motorua {
 
 namespace {
 
+// The most a fork slides from rest: values from other devices beyond it are forged or broken,
+// and a kinematic fork moved that far would hit whatever stands nearby.
+constexpr float kForkTravel = 0.1f;  // m
+
 ConfigurableJoint& jointOf(const Ref<GameObject>& go) {
   ConfigurableJoint* j = go->getComponent<ConfigurableJoint>();
   if (!j) throw MissingReference(go->path() + " has no ConfigurableJoint");
@@ -89,9 +93,12 @@ void MotoSuspensionManager::onFrame() {
     }
   }
   if (!isOwner()) {
-    // Values from other devices that are not finite are dropped; the last good one stays.
-    if (std::isfinite(rSuspensionAngle.value())) shownAngle_ = rSuspensionAngle.value();
-    if (std::isfinite(fSuspensionElevation.value())) shownElevation_ = fSuspensionElevation.value();
+    // Values from other devices are shown within what a fork and a swing arm can do; one that
+    // is not finite is dropped and the last good one stays.
+    if (std::isfinite(rSuspensionAngle.value()))
+      shownAngle_ = clamp(rSuspensionAngle.value(), 0.0f, 180.0f);
+    if (std::isfinite(fSuspensionElevation.value()))
+      shownElevation_ = clamp(fSuspensionElevation.value(), 0.0f, kForkTravel);
     rSuspension->transform().setLocalRotation(rSuspensionAngleInitialRot *
                                               Quat::euler(shownAngle_, 0, 0));
     fSuspension->transform().setLocalPosition(fSuspensionInitialPos +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -41,6 +42,8 @@ class Probe : public Component {
   bool mouseHeld = false;
   int touches = 0;
   std::string label;
+  std::string errorEveryFrame;  // logged at every frame when set
+  int numberedErrors = 0;       // frames 1 ... N log an error of their own
 
   void reflect(Reflector& r) override {
     r.field("hasFocus", hasFocus);
@@ -53,6 +56,8 @@ class Probe : public Component {
     r.field("mouseHeld", mouseHeld);
     r.field("touches", touches);
     r.field("label", label);
+    r.field("errorEveryFrame", errorEveryFrame);
+    r.field("numberedErrors", numberedErrors);
   }
   void onCreate() override {
     world().app().focusChanged.add([this](bool f) {
@@ -64,6 +69,9 @@ class Probe : public Component {
   void onFrame() override {
     transform().setPosition(transform().position() + velocity * float(world().deltaTime()));
     if (quitAtFrame > 0 && int(world().frameCount()) >= quitAtFrame) world().app().quit();
+    if (!errorEveryFrame.empty()) log().error(errorEveryFrame);
+    if (int(world().frameCount()) <= numberedErrors)
+      log().error("fault " + std::to_string(world().frameCount()));
 #ifdef MOTORUA_HAS_INPUT
     Input& in = world().systemOrAdd<Input>();
     throttle = in.held(Key::W);
@@ -305,6 +313,19 @@ TEST_F(RunnerTest, PauseEventFlushesPreferencesToTheGivenFile) {
   EXPECT_NE(text.str().find("paused"), std::string::npos) << text.str();
 }
 
+TEST_F(RunnerTest, ADamagedPrefsFileIsKeptAsideAndTheRunGoesOn) {
+  write("prefs.json", "{ not json");
+  std::string prefs = file("prefs.json");
+  auto r = runner(line({"--frames", "3", "--prefs", prefs}));
+  ASSERT_TRUE(r->prepare());
+  r->run();
+  EXPECT_TRUE(r->world().log().contains("is damaged; kept as", LogLevel::Warning));
+  std::ifstream aside(prefs + ".damaged");
+  std::stringstream text;
+  text << aside.rdbuf();
+  EXPECT_EQ(text.str(), "{ not json");
+}
+
 TEST_F(RunnerTest, WithoutPrefsTheStoreStaysInMemory) {
   // Point the player's data folder here: a run that wrote there would leave a file behind.
   fs::create_directories(root / "data");
@@ -338,15 +359,28 @@ TEST_F(RunnerTest, ListedSceneWithoutAFileRunsWithTheErrorLogged) {
   EXPECT_NE(s.find("error: "), std::string::npos) << s;
 }
 
+TEST_F(RunnerTest, TheSummaryCountsRepeatedErrorsInsteadOfListingEach) {
+  write("content/scenes/Noisy.json", R"({"objects": [{"name": "N", "components": [
+    {"type": "Probe", "errorEveryFrame": "stuck", "numberedErrors": 25}]}]})");
+  auto r = runner(line({"--scene", "Noisy", "--frames", "300"}));
+  ASSERT_TRUE(r->prepare());
+  r->run();
+  std::string s = r->summary();
+  EXPECT_NE(s.find("325 errors"), std::string::npos) << s;
+  EXPECT_NE(s.find("  error: stuck (300 times)\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("  error: fault 19\n"), std::string::npos) << s;
+  EXPECT_EQ(s.find("fault 20"), std::string::npos) << "twenty kinds listed, the rest counted";
+  EXPECT_NE(s.find("  and 6 other errors\n"), std::string::npos) << s;
+  EXPECT_LE(std::count(s.begin(), s.end(), '\n'), 22) << s;
+}
+
 TEST_F(RunnerTest, PrepareRefusesBadScenesAndFilesInOneLine) {
-  write("damaged.json", "{ not json");
   write("bad-input.json", R"({"events": [{"time": 1, "type": "warp"}]})");
-  std::string damaged = file("damaged.json"), nodir = file("nope/out.json"),
-              missing = file("absent.json"), badInput = file("bad-input.json"), dir = file("");
+  std::string nodir = file("nope/out.json"), missing = file("absent.json"),
+              badInput = file("bad-input.json"), dir = file("");
   const std::pair<std::vector<std::string_view>, std::string> cases[] = {
       {{"--scene", "5"}, "--scene: no scene at build index 5 (build.json lists 2)"},
       {{"--scene", "Nowhere"}, "--scene: no scene 'Nowhere'"},
-      {{"--prefs", damaged}, "--prefs: "},
       {{"--prefs", nodir}, "--prefs: directory"},
       {{"--prefs", dir}, "is a directory"},
       {{"--report", nodir}, "--report: directory"},

@@ -170,6 +170,45 @@ TEST_F(TwoBikes, ValuesThatAreNotFiniteAreIgnoredByTheOtherDevice) {
   EXPECT_TRUE(std::isfinite(hostBikeOnClient->shownPickUpSpeed()));
 }
 
+TEST_F(TwoBikes, AForgedSuspensionValueMovesNothingBeyondTheSendersOwnBike) {
+  auto* sender = clientBike->gameObject().getComponent<MotoSuspensionManager>();
+  auto* shown = clientBikeOnHost->gameObject().getComponent<MotoSuspensionManager>();
+  sender->t.reset();  // a modified client publishes what it likes
+  auto rideHost = [&](int frames) {
+    Vec3 start = hostBike->transform().position();
+    for (int i = 0; i < frames; ++i) {
+      setInput(*hostBike, {2, 0, 0});
+      pump();
+    }
+    Vec3 end = hostBike->transform().position();
+    EXPECT_TRUE(end.isFinite());
+    EXPECT_LT(std::fabs(end.y - start.y), 0.5f) << "the host's bike stays on the ground";
+    return distance(Vec3{end.x, 0, end.z}, Vec3{start.x, 0, start.z});
+  };
+  const float control = rideHost(60);
+  ASSERT_GT(control, 1.0f) << "the host's bike rides";
+  struct Case {
+    float elevation, angle;
+  };
+  const Case cases[] = {{100, 0}, {1e20f, 1e20f}, {-50, -720}, {0.05f, 400}};
+  for (const Case& c : cases) {
+    (void)sender->fSuspensionElevation.set(c.elevation);
+    (void)sender->rSuspensionAngle.set(c.angle);
+    float ridden = rideHost(60);
+    EXPECT_GT(ridden, control) << c.elevation << ": the host's bike keeps speeding up";
+    float forkOffset =
+        distance(shown->fSuspension->transform().localPosition(), shown->fSuspensionInitialPos);
+    EXPECT_LE(forkOffset, 0.1f + 1e-4f) << c.elevation << ": no fork shows beyond its travel";
+    float arm =
+        angle(shown->rSuspensionAngleInitialRot, shown->rSuspension->transform().localRotation());
+    EXPECT_LE(arm, 180.01f) << c.angle;
+  }
+  // The sender leaves; the host rides on as before.
+  client->manager->shutdown();
+  ASSERT_TRUE(pumpUntil([&] { return host->bikeOwnedBy(1) == nullptr; }));
+  EXPECT_GT(rideHost(60), control);
+}
+
 TEST_F(TwoBikes, TheLocalPlayerHandleIsEachDevicesOwnBikeAndGoesWithIt) {
   EXPECT_EQ(MotoController::Owner(*host->world).get(), hostBike);
   EXPECT_EQ(MotoController::Owner(*client->world).get(), clientBike);

@@ -6,6 +6,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/Rig.h"
+#include "platform/core/Content.h"
 
 namespace motorua {
 
@@ -38,6 +39,8 @@ namespace {
 
 Result<std::string> readContent(World& world, std::string_view id, std::string& file) {
   file = "anim/" + std::string(id) + ".json";
+  if (const char* why = contentNameProblem(id))
+    return Error{"anim \"" + std::string(id) + "\": " + why};
   std::ifstream in(world.options().contentRoot + "/" + file, std::ios::binary);
   if (!in) return Error{file + ": cannot be read"};
   std::ostringstream s;

@@ -160,6 +160,7 @@ void AudioWorld::remove(EngineSound& e) {
 Result<std::shared_ptr<const AudioClip>> AudioWorld::clip(std::string_view path) {
   std::string key(path);
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  if (const char* why = contentNameProblem(key)) return Error{"clip \"" + key + "\": " + why};
   auto c = loadWav((std::filesystem::path(world_.content().root()) / key).string(), key);
   if (c) clips_[key] = c.value();
   return c;

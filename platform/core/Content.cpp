@@ -6,6 +6,7 @@
 
 #include "platform/core/Content.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <unordered_map>
@@ -18,6 +19,20 @@
 namespace motorua {
 
 using detail::json;
+
+const char* contentNameProblem(std::string_view name) {
+  if (name.empty()) return "an empty name";
+  if (name.find('\0') != std::string_view::npos) return "a NUL byte in the name";
+  if (name.find('\\') != std::string_view::npos) return "a backslash in the name";
+  if (name.front() == '/') return "an absolute path";
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return "a path that leaves its folder";
+    start = end + 1;
+  }
+  return nullptr;
+}
 
 std::string ContentError::describe() const {
   std::string s = file;
@@ -53,8 +68,7 @@ int Content::buildIndexOf(std::string_view scene) {
 
 Result<void, ContentErrors> Content::loadScene(std::string_view name) {
   std::string path = root_ + "/scenes/" + std::string(name) + ".json";
-  if (name.empty() || name.find('/') != std::string_view::npos ||
-      name.find("..") != std::string_view::npos)
+  if (contentNameProblem(name) || name.find('/') != std::string_view::npos)
     return ContentErrors{{path, "", "", "not a scene name"}};
   ContentBuilder b(world_, *impl_, root_, path);
   const json* j = b.readFile(path);

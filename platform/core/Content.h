@@ -37,6 +37,11 @@ struct BuiltObjects {
   std::string_view sceneName;   // the scene loaded; empty otherwise
 };
 
+/// Why `name` cannot name a file below the content root (empty, absolute, holding a NUL byte or
+/// a backslash, or with an empty, "." or ".." part), or nullptr when it can. Every name that
+/// content joins into a path passes here first.
+const char* contentNameProblem(std::string_view name);
+
 class Content {
  public:
   using BuildListener = std::function<void(const BuiltObjects&)>;

@@ -7,6 +7,8 @@
 
 #include "platform/core/ContentBuilder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
@@ -24,6 +26,22 @@ const std::unordered_set<std::string> kObjectKeys = {"name",     "tag",      "la
                                                      "children", "template"};
 const std::unordered_set<std::string> kComponentKeys = {"type", "enabled"};
 constexpr int kMaxDepth = 64;
+constexpr size_t kMaxObjects = 20000;  // the city, the largest scene, has about a thousand
+
+// A name as an error shows it: NUL bytes and other control characters escaped.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
 }  // namespace
 
 void Content::Impl::built(const BuiltObjects& b) {
@@ -59,6 +77,12 @@ GameObject* ContentBuilder::node(const json& n, GameObject* parent, GameObject* 
   for (auto& [k, _] : n.items())
     if (!kObjectKeys.count(k)) fail(where, k, "unknown object entry");
 
+  // Templates listed many times over multiply: a build has a ceiling, not only a depth.
+  if (++nodes_ > kMaxObjects) {
+    if (nodes_ == kMaxObjects + 1)
+      fail(where, "", "more than " + std::to_string(kMaxObjects) + " objects in one build");
+    return nullptr;
+  }
   GameObject* go = nullptr;
   if (auto t = n.find("template"); t != n.end()) {
     if (!t->is_string()) return fail(where, "template", "expected a template id"), nullptr;
@@ -94,15 +118,22 @@ GameObject* ContentBuilder::node(const json& n, GameObject* parent, GameObject* 
 
 GameObject* ContentBuilder::templ(const std::string& id, GameObject* parent, int depth,
                                   const std::string& where) {
-  if (id.empty() || id.find("..") != std::string::npos || id.find('/') != std::string::npos ||
-      id.find('\\') != std::string::npos)
-    return fail(where, "template", "not a template id: \"" + id + "\""), nullptr;
+  if (contentNameProblem(id) || id.find('/') != std::string::npos)
+    return fail(where, "template", "not a template id: \"" + printable(id) + "\""), nullptr;
+  // A template inside itself would build for ever; the chain says where the loop closes.
+  if (std::find(chain_.begin(), chain_.end(), id) != chain_.end()) {
+    std::string loop;
+    for (auto& t : chain_) loop += t + " -> ";
+    return fail(where, "template", "a template inside itself: " + loop + id), nullptr;
+  }
   std::string path = root_ + "/templates/" + id + ".json";
   const json* j = readFile(path);
   if (!j) return nullptr;
   std::string saved = file_;
   file_ = path;
+  chain_.push_back(id);
   GameObject* go = node(*j, parent, nullptr, true, depth);
+  chain_.pop_back();
   file_ = saved;
   return go;
 }

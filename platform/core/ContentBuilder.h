@@ -89,6 +89,8 @@ class ContentBuilder {
   ContentErrors errors_;
   std::vector<Pending> pending_;
   std::vector<GameObject*> made_;
+  std::vector<std::string> chain_;  // templates being built, outermost first
+  size_t nodes_ = 0;                // object nodes visited by this build
 };
 
 }  // namespace motorua

@@ -38,10 +38,10 @@ std::uint64_t worldCounter(World* w, WaitKind kind) {
 
 World::World(WorldOptions options)
     : options_(std::move(options)),
-      prefs_(std::make_unique<PrefStore>(options_.prefsPath)),
+      prefs_(std::make_unique<PrefStore>(options_.prefsPath, &log_)),
       content_(std::make_unique<Content>(*this, options_.contentRoot)) {
   log_.setEcho(options_.echoLog);
-  if (auto r = prefs_->load(); !r) log_.warning("preferences: " + r.error());
+  (void)prefs_->load();  // a damaged or unreadable file is warned about and played without
 }
 
 World::~World() {
@@ -577,9 +577,7 @@ void World::endOfFrame() {
     loadSceneNow(name);
   }
   stage(Stage::NetworkSend);
-  if (prefs_->dirty()) {
-    if (auto r = prefs_->flush(); !r) log_.error("preferences: " + r.error());
-  }
+  if (prefs_->dirty()) (void)prefs_->flush();  // a failure is warned about once
 }
 
 }  // namespace motorua

@@ -35,7 +35,9 @@ Result<void> NetVarBase::checkWrite() const {
   std::string msg = "write to variable " + std::to_string(index_) + " of " + describe(*owner_) +
                     " refused: this device " +
                     (write_ == NetWrite::Owner ? "does not own it" : "is not the server");
-  owner_->log().error(msg);
+  owner_->refused(write_ == NetWrite::Owner ? NetworkBehaviour::Refusal::WriteNotOwner
+                                            : NetworkBehaviour::Refusal::WriteNotServer,
+                  msg);
   return Error{msg};
 }
 
@@ -69,13 +71,13 @@ Result<void> ServerCallBase::dispatch(const std::function<void(wire::Writer&)>& 
   NetworkObject* o = owner_->networkObject();
   if (!o || !o->isSpawned()) {
     std::string msg = "server call " + name_ + " of " + describe(*owner_) + ": not spawned";
-    owner_->log().error(msg);
+    owner_->refused(NetworkBehaviour::Refusal::CallNotSpawned, msg);
     return Error{msg};
   }
   if (!o->isOwner()) {
     std::string msg = "server call " + name_ + " of " + describe(*owner_) +
                       " refused: this device does not own it";
-    owner_->log().error(msg);
+    owner_->refused(NetworkBehaviour::Refusal::CallNotOwner, msg);
     return Error{msg};
   }
   auto* s = owner_->world().system<NetworkSystem>();
@@ -86,6 +88,13 @@ Result<void> ServerCallBase::dispatch(const std::function<void(wire::Writer&)>& 
   }
   if (!s) return Error{"no network session"};
   return s->sendCall(*owner_, *this, encodeArgs, argc);
+}
+
+void NetworkBehaviour::refused(Refusal why, const std::string& message) const {
+  auto bit = std::uint8_t(1u << unsigned(why));
+  if (refusalsLogged_ & bit) return;
+  refusalsLogged_ |= bit;
+  log().error(message);
 }
 
 NetworkObject* NetworkBehaviour::networkObject() const {

@@ -252,7 +252,12 @@ class NetworkBehaviour : public Component {
   /// Index among the object's networked components, fixed when it spawns.
   std::uint32_t behaviourIndex() const { return index_; }
 
+  /// Why a write or a call from this device was refused. Each is logged once per component: a
+  /// copy that keeps trying every frame must not flood the log.
+  enum class Refusal : std::uint8_t { WriteNotOwner, WriteNotServer, CallNotSpawned, CallNotOwner };
+
  private:
+  void refused(Refusal why, const std::string& message) const;
   friend class NetVarBase;
   friend class ServerCallBase;
   friend class NetworkObject;
@@ -261,6 +266,7 @@ class NetworkBehaviour : public Component {
   std::vector<ServerCallBase*> calls_;
   mutable Ref<NetworkObject> object_;
   std::uint32_t index_ = 0;
+  mutable std::uint8_t refusalsLogged_ = 0;  // a bit per Refusal
 };
 
 }  // namespace motorua

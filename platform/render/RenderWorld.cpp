@@ -136,6 +136,7 @@ void RenderWorld::setQualityLevel(int level) {
 Result<std::shared_ptr<Material>> RenderWorld::material(std::string_view name) {
   std::string key(name);
   if (auto it = materials_.find(key); it != materials_.end()) return it->second;
+  if (const char* why = contentNameProblem(key)) return Error{"material \"" + key + "\": " + why};
   auto text =
       readFile(std::filesystem::path(world_.content().root()) / "materials" / (key + ".json"));
   if (!text) return Error{"material \"" + key + "\": " + text.error()};
@@ -154,6 +155,7 @@ Result<std::shared_ptr<const Mesh>> RenderWorld::mesh(std::string_view name) {
   }
   std::string key(name);
   if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
+  if (const char* why = contentNameProblem(key)) return Error{"mesh \"" + key + "\": " + why};
   auto text = readFile(std::filesystem::path(world_.content().root()) / "meshes" / (key + ".json"));
   if (!text) return Error{"mesh \"" + key + "\": " + text.error()};
   auto m = parseMesh(text.value(), key);

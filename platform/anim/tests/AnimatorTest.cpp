@@ -50,6 +50,25 @@ std::string swingClip(bool loop) {
              "states": [{"name": "Swing", "clip": "swing"}]})";
 }
 
+TEST(AnimatorClip, ClipAndControllerNamesThatLeaveTheContentAreRefused) {
+  World w;
+  AnimSystem& anim = w.systemOrAdd<AnimSystem>();
+  ASSERT_TRUE(anim.loadClip("rider/idle").ok());
+  const std::pair<std::string, const char*> cases[] = {
+      {"rider/../rider/idle", "a path that leaves its folder"},
+      {std::string(MOTORUA_CONTENT_DIR) + "/anim/rider/idle", "an absolute path"},
+      {std::string("rider/idle\0x", 12), "a NUL byte in the name"},
+  };
+  for (auto& [name, reason] : cases) {
+    auto clip = anim.loadClip(name);
+    ASSERT_FALSE(clip.ok()) << name;
+    EXPECT_NE(clip.error().find(reason), std::string::npos) << clip.error();
+    auto controller = anim.loadController(name);
+    ASSERT_FALSE(controller.ok()) << name;
+    EXPECT_NE(controller.error().find(reason), std::string::npos) << controller.error();
+  }
+}
+
 TEST(AnimatorClip, KeyedRotationAndPositionReachTheBoneOnTimeLoopingOrHeld) {
   const struct {
     bool loop;

@@ -38,6 +38,19 @@ TEST_F(AudioFixture, ClipsLoadFromContentOnce) {
   EXPECT_FALSE(aw().clip("build.json").ok()) << "not a sound file";
 }
 
+TEST_F(AudioFixture, ClipNamesThatLeaveTheContentAreRefused) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"front/../front/blip.wav", "a path that leaves its folder"},
+      {std::string(MOTORUA_CONTENT_DIR) + "/front/blip.wav", "an absolute path"},
+      {std::string("front/blip.wav\0.txt", 18), "a NUL byte in the name"},
+  };
+  for (auto& [name, reason] : cases) {
+    auto c = aw().clip(name);
+    ASSERT_FALSE(c.ok()) << name;
+    EXPECT_NE(c.error().find(reason), std::string::npos) << c.error();
+  }
+}
+
 TEST_F(AudioFixture, AClipWithoutLoopEndsAndALoopingOneWrapsAround) {
   struct Case {
     bool loop;

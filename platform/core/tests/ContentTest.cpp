@@ -198,6 +198,9 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
       {R"({"name": "A", "components": [{"type": "Tuned", "tuning": {"torque": "lots"}}]})", "A",
        "Tuned.tuning.torque", "expected a number"},
       {R"({"name": "A", "template": "../secrets"})", "A", "template", "not a template id"},
+      {R"({"name": "A", "template": "Pair\u0000.json"})", "A", "template",
+       "not a template id: \"Pair\\x00.json\""},
+      {R"({"name": "A", "template": "/tmp/Pair"})", "A", "template", "not a template id"},
   };
   for (const Case& c : cases) {
     size_t rootsBefore = w->roots().size();
@@ -215,6 +218,67 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
       EXPECT_EQ(e.field, c.field) << c.json;
     }
     EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.describe();
+  }
+}
+
+TEST_F(ContentFixture, TemplatesInsideThemselvesAreRefusedWithTheChain) {
+  dir.write("templates/Self.json", R"({"name": "Self", "children": [{"template": "Self"},
+                                                                    {"template": "Self"}]})");
+  dir.write("templates/Ping.json", R"({"name": "Ping", "children": [{"template": "Pong"}]})");
+  dir.write("templates/Pong.json", R"({"name": "Pong", "children": [{"template": "Ping"}]})");
+  const std::pair<const char*, const char*> cases[] = {
+      {"Self", "a template inside itself: Self -> Self"},
+      {"Ping", "a template inside itself: Ping -> Pong -> Ping"},
+  };
+  for (auto& [id, chain] : cases) {
+    size_t roots = w->roots().size();
+    auto r = w->instantiate(TemplateRef{id});
+    ASSERT_FALSE(r.ok()) << id;
+    EXPECT_NE(r.error().find(chain), std::string::npos) << r.error();
+    EXPECT_EQ(w->roots().size(), roots);
+  }
+}
+
+TEST_F(ContentFixture, ABuildThatMultipliesPastTheObjectCeilingIsRefused) {
+  // Each level lists the next ten times: five levels make 111,111 objects.
+  for (int level = 0; level < 5; ++level) {
+    std::string children;
+    for (int i = 0; i < 10; ++i)
+      children +=
+          std::string(i ? ", " : "") + "{\"template\": \"L" + std::to_string(level + 1) + "\"}";
+    dir.write("templates/L" + std::to_string(level) + ".json",
+              "{\"name\": \"L\", \"children\": [" + children + "]}");
+  }
+  dir.write("templates/L5.json", R"({"name": "Leaf"})");
+  dir.write("templates/L3Only.json", R"({"name": "Ok", "children": [{"template": "L3"}]})");
+  auto ok = w->instantiate(TemplateRef{"L3Only"});
+  ASSERT_TRUE(ok.ok()) << "112 objects build: " << ok.error();
+  size_t roots = w->roots().size();
+  auto r = w->instantiate(TemplateRef{"L0"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("more than 20000 objects in one build"), std::string::npos) << r.error();
+  EXPECT_EQ(r.error().find('\n'), std::string::npos) << "said once";
+  EXPECT_EQ(w->roots().size(), roots);
+}
+
+TEST(ContentNames, OnlyNamesBelowTheContentRootPass) {
+  const std::pair<std::string_view, const char*> cases[] = {
+      {"engine/idle.wav", nullptr},
+      {"Moto", nullptr},
+      {"a..b", nullptr},
+      {"", "an empty name"},
+      {std::string_view("Moto\0.json", 10), "a NUL byte in the name"},
+      {"/etc/passwd", "an absolute path"},
+      {"..", "a path that leaves its folder"},
+      {"meshes/../../x", "a path that leaves its folder"},
+      {"a//b", "a path that leaves its folder"},
+      {"a/./b", "a path that leaves its folder"},
+      {"a/", "a path that leaves its folder"},
+      {"a\\..\\b", "a backslash in the name"},
+  };
+  for (auto& [name, problem] : cases) {
+    const char* got = contentNameProblem(name);
+    EXPECT_STREQ(got, problem) << name;
   }
 }
 

@@ -76,14 +76,27 @@ TEST_F(Riding, OwnerOnlyReadsReachOnlyTheOwner) {
   EXPECT_EQ(late.probeOf(late.byId(bike))->secret.value(), 0);
 }
 
-TEST_F(Riding, NonOwnerWritesAreRefusedLocally) {
+TEST_F(Riding, NonOwnerWritesAreRefusedLocallyAndLoggedOncePerComponentAndReason) {
   for (NetDevice* d : {&host(), &client(2)}) {
     Probe& copy = probe(*d);
-    copy.speed.set(99.f);
+    // A copy running the owner's code tries every frame.
+    for (int frame = 0; frame < 30; ++frame) {
+      copy.speed.set(99.f);
+      EXPECT_FALSE(copy.count.trySet(frame).ok()) << "the checked form returns the refusal";
+      EXPECT_FALSE(copy.spawnBike(1, 0, 0).ok());
+      if (d == &client(2)) {
+        EXPECT_FALSE(copy.serverScore.trySet(frame).ok());
+      }
+      pump();
+    }
     EXPECT_FLOAT_EQ(copy.speed.value(), 7.5f);
     EXPECT_TRUE(copy.journal.empty());
-    EXPECT_TRUE(d->world->log().contains("does not own it", LogLevel::Error));
-    EXPECT_FALSE(copy.speed.trySet(99.f).ok()) << "the checked form returns the refusal";
+    const Log& log = d->world->log();
+    EXPECT_EQ(log.count("write to variable " + std::to_string(copy.speed.index())), 1u)
+        << "the first refused variable names the component's refusal";
+    EXPECT_EQ(log.count("refused: this device does not own it"), 2u) << "a write and a call";
+    EXPECT_EQ(log.count("server call SpawnPlayerServerRpc"), 1u);
+    EXPECT_EQ(log.count("is not the server"), d == &client(2) ? 1u : 0u);
   }
   settle();
   EXPECT_FLOAT_EQ(probe(client(1)).speed.value(), 7.5f);

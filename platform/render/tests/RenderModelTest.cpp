@@ -86,6 +86,23 @@ TEST_F(RenderFixture, EachRendererGetsItsOwnMaterialCopiesOnFirstAccess) {
   EXPECT_THROW(a.material(-1), MissingReference);
 }
 
+TEST_F(RenderFixture, MaterialAndMeshNamesThatLeaveTheirFolderAreRefused) {
+  ASSERT_TRUE(rw().material("Lamp").ok());
+  const std::pair<std::string, const char*> cases[] = {
+      {"../materials/Lamp", "a path that leaves its folder"},
+      {(dir.root / "materials/Lamp").string(), "an absolute path"},
+      {std::string("Lamp\0.json", 10), "a NUL byte in the name"},
+  };
+  for (auto& [name, reason] : cases) {
+    auto m = rw().material(name);
+    ASSERT_FALSE(m.ok()) << name;
+    EXPECT_NE(m.error().find(reason), std::string::npos) << m.error();
+    auto mesh = rw().mesh(name);
+    ASSERT_FALSE(mesh.ok()) << name;
+    EXPECT_NE(mesh.error().find(reason), std::string::npos) << mesh.error();
+  }
+}
+
 TEST_F(RenderFixture, EmissionLightsOnlyWhileItsKeywordIsOnAndKeepsHdrValues) {
   auto m = rw().material("Lamp");
   ASSERT_TRUE(m.ok());
