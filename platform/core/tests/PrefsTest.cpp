@@ -136,37 +136,37 @@ TEST(Prefs, EveryAcceptedValueComesBackExactly) {
 TEST(Prefs, ValuesThatCannotComeBackAreRefusedWhenSetWithOneWarning) {
   Log log;
   PrefStore p({}, &log);
-  p.setFloat("f", 2.5f);
-  p.setString("s", "ok");
-  p.setInt("i", 4);
   struct Case {
-    const char* what;
-    std::function<void()> set;
-    const char* warning;
+    const char* key;
+    float f;
+    const char* text;  // nullptr: a float case
   };
   const Case cases[] = {
-      {"NaN", [&] { p.setFloat("f", NAN); }, "refused a float that is not finite for 'f'"},
-      {"+inf", [&] { p.setFloat("f", INFINITY); }, "refused a float that is not finite for 'f'"},
-      {"-inf", [&] { p.setFloat("f", -INFINITY); }, "refused a float that is not finite for 'f'"},
-      {"stray continuation", [&] { p.setString("s", "a\x80"); },
-       "refused text that is not UTF-8 for 's'"},
-      {"overlong", [&] { p.setString("s", "\xC0\xAF"); }, "refused text that is not UTF-8 for 's'"},
-      {"surrogate", [&] { p.setString("s", "\xED\xA0\x80"); },
-       "refused text that is not UTF-8 for 's'"},
-      {"cut short", [&] { p.setString("s", "\xE2\x82"); },
-       "refused text that is not UTF-8 for 's'"},
-      {"bad key", [&] { p.setInt("i\xFF", 1); }, "refused a key that is not UTF-8"},
+      {"nan", NAN, nullptr},        {"inf", INFINITY, nullptr},
+      {"-inf", -INFINITY, nullptr}, {"stray continuation", 0, "a\x80"},
+      {"overlong", 0, "\xC0\xAF"},  {"surrogate", 0, "\xED\xA0\x80"},
+      {"cut short", 0, "\xE2\x82"},
   };
   for (const Case& c : cases) {
+    c.text ? p.setString(c.key, "ok") : p.setFloat(c.key, 2.5f);
     log.clear();
-    c.set();
-    c.set();  // said once, not at every write
-    EXPECT_EQ(log.count(c.warning), 1u) << c.what;
+    for (int i = 0; i < 3; ++i) c.text ? p.setString(c.key, c.text) : p.setFloat(c.key, c.f);
+    std::string warning =
+        c.text ? "refused text that is not UTF-8 for '" + std::string(c.key) + "'"
+               : "refused a float that is not finite for '" + std::string(c.key) + "'";
+    EXPECT_EQ(log.count(warning), 1u) << c.key << ": said once, not at every write";
+    if (c.text) {
+      EXPECT_EQ(p.getString(c.key), "ok") << c.key << ": the value stays as it was";
+    } else {
+      EXPECT_EQ(p.getFloat(c.key), 2.5f) << c.key << ": the value stays as it was";
+    }
   }
+  log.clear();
+  p.setInt("i\xFF", 1);
+  p.setString("s\xFF", "x");
   EXPECT_FALSE(p.hasKey("i\xFF"));
-  EXPECT_EQ(p.getFloat("f"), 2.5f) << "a refused write leaves the value as it was";
-  EXPECT_EQ(p.getString("s"), "ok");
-  EXPECT_EQ(p.getInt("i"), 4);
+  EXPECT_FALSE(p.hasKey("s\xFF"));
+  EXPECT_EQ(log.count("refused a key that is not UTF-8"), 1u);
 }
 
 TEST(Prefs, ValuesOutsideTheirTypeInTheFileAreLeftOutWithAWarning) {
@@ -239,41 +239,41 @@ TEST(Prefs, AStoreKilledMidWriteStillReadsBackWhole) {
   EXPECT_EQ(big.find_first_not_of(big[0]), std::string::npos) << "one generation, whole";
 }
 
-TEST(Prefs, TwoProcessesSavingOneFileNeverTearIt) {
+TEST(Prefs, ProcessesSavingOneFileNeverTearIt) {
   TempFile f;
   {
     PrefStore p(f.path);
-    p.setString("big", std::string(1 << 18, 'a'));
+    p.setString("big", std::string(1 << 16, 'a'));
     ASSERT_TRUE(p.flush().ok());
   }
   auto writer = [&](char letter) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     PrefStore p(f.path);
-    for (int g = 0; g < 400; ++g) {
-      p.setString("big", std::string(1 << 18, char(letter + g % 2)));
+    for (int g = 0; g < 150; ++g) {
+      p.setString("big", std::string(1 << 16, char(letter + g % 2)));
       (void)p.flush();
     }
     ::_exit(0);
   };
-  pid_t a = writer('b'), b = writer('x');
-  ASSERT_GT(a, 0);
-  ASSERT_GT(b, 0);
+  // Four writers at once: with one temporary name they all write into one file.
+  pid_t writers[] = {writer('b'), writer('m'), writer('p'), writer('x')};
+  for (pid_t w : writers) ASSERT_GT(w, 0);
   int reads = 0, torn = 0;
-  for (int alive = 2; alive > 0;) {
+  for (size_t alive = std::size(writers); alive > 0;) {
     PrefStore q(f.path);
     auto r = q.load();
     std::string big = q.getString("big");
     ++reads;
-    if (!r.ok() || big.size() != size_t(1) << 18 ||
+    if (!r.ok() || big.size() != size_t(1) << 16 ||
         big.find_first_not_of(big[0]) != std::string::npos)
       ++torn;
     if (!r.ok()) std::filesystem::rename(f.path + ".damaged", f.path + ".seen");
     alive = 0;
-    for (pid_t* p : {&a, &b})
-      if (*p > 0) {
-        if (waitpid(*p, nullptr, WNOHANG) == *p)
-          *p = 0;
+    for (pid_t& w : writers)
+      if (w > 0) {
+        if (waitpid(w, nullptr, WNOHANG) == w)
+          w = 0;
         else
           ++alive;
       }
