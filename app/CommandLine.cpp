@@ -75,6 +75,10 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
       cl.headless = true;
       continue;
     }
+    if (flag == "--realtime") {
+      cl.realtime = true;
+      continue;
+    }
     if (flag == "--help" || flag == "-h") {
       cl.help = true;
       continue;
@@ -131,7 +135,7 @@ Result<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
          {std::pair{!cl.inputPath.empty() && cl.soundPath.empty() && cl.screenshotPath.empty(),
                     "--input"},
           std::pair{!cl.reportPath.empty(), "--report"}, std::pair{!cl.watches.empty(), "--watch"},
-          std::pair{cl.dtGiven, "--dt"}})
+          std::pair{cl.dtGiven, "--dt"}, std::pair{cl.realtime, "--realtime"}})
       if (given) return Error{std::string(flag) + " needs --headless"};
   } else if (!cl.screenshotPath.empty()) {
     return Error{"--screenshot needs the window (leave out --headless)"};
@@ -146,6 +150,7 @@ std::string usage() {
          "               [--sound FILE [--input FILE]]\n"
          "       motorua --headless [--scene N|NAME] [--frames N] [--dt S] [--prefs FILE]\n"
          "               [--input FILE] [--report FILE] [--watch TARGET]... [--every K]\n"
+         "               [--realtime]\n"
          "TARGET: tag=Tag or path=Parent/Child, optionally followed by #Component.field\n";
 }
 

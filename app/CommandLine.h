@@ -35,6 +35,7 @@ struct CommandLine {
   std::string reportPath;
   std::vector<WatchSpec> watches;
   int every = 1;
+  bool realtime = false;  // frames paced to the wall clock (runs that talk to other programs)
   std::string screenshotPath;
   std::string soundPath;  // the window's mix recorded to this WAV file
   bool help = false;

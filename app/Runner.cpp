@@ -1,10 +1,12 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -236,7 +238,12 @@ void HeadlessRunner::sample() {
 
 void HeadlessRunner::run() {
   int frames = cl_.frames.value_or(CommandLine::kDefaultFrames);
+  const auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < frames && !world_->app().quitRequested(); ++f) {
+    // Paced, a frame starts no earlier than its time on the wall clock: peers in other
+    // programs then see the game's own rates (the tick, time limits, transform sync).
+    if (cl_.realtime)
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(f * cl_.dt));
     // Events are due in the frame whose game time first reaches them.
     double next = world_->time() + std::min(cl_.dt, World::kMaxFrameDelta) * world_->timeScale();
     while (nextEvent_ < events_.size() && events_[nextEvent_].time <= next + 1e-9)

@@ -13,12 +13,17 @@ Result<CommandLine> parse(std::vector<std::string_view> args) {
 }
 
 TEST(CommandLine, FullHeadlessLine) {
-  auto cl = parse({"--headless", "--scene", "4", "--frames", "120", "--dt", "0.02", "--prefs",
-                   "p.json", "--input", "in.json", "--report", "out.json", "--watch",
-                   "tag=Moto#MotoController.engineSettings.currentGear", "--watch", "path=Rig/Body",
-                   "--every", "5"});
+  auto cl =
+      parse({"--headless", "--scene",       "4",
+             "--frames",   "120",           "--dt",
+             "0.02",       "--prefs",       "p.json",
+             "--input",    "in.json",       "--report",
+             "out.json",   "--watch",       "tag=Moto#MotoController.engineSettings.currentGear",
+             "--watch",    "path=Rig/Body", "--every",
+             "5",          "--realtime"});
   ASSERT_TRUE(cl) << cl.error();
   EXPECT_TRUE(cl->headless);
+  EXPECT_TRUE(cl->realtime);
   ASSERT_TRUE(cl->sceneIndex);
   EXPECT_EQ(*cl->sceneIndex, 4);
   EXPECT_EQ(cl->frames, 120);
@@ -46,6 +51,7 @@ TEST(CommandLine, DefaultsAndSceneByName) {
   EXPECT_FALSE(none->prefsPath);  // headless keeps preferences in memory
   EXPECT_DOUBLE_EQ(none->dt, 1.0 / 60.0);
   EXPECT_EQ(none->every, 1);
+  EXPECT_FALSE(none->realtime) << "the virtual clock runs as fast as it can";
 
   // The last --scene wins, whichever form it has.
   auto named = parse({"--headless", "--scene", "2", "--scene", "TestTrack"});
@@ -94,6 +100,7 @@ TEST(CommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--watch", "tag=Moto"}, "--watch needs --headless"},
       {{"--input", "in.json"}, "--input needs --headless"},
       {{"--dt", "0.01"}, "--dt needs --headless"},
+      {{"--realtime"}, "--realtime needs --headless"},
       {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
       {{"--headless", "--sound", "a.wav"}, "--sound needs the window"},
       {{"--sound", ""}, "--sound needs a file name"},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -290,6 +291,16 @@ TEST_F(RunnerTest, InvalidUtf8InFieldsAndLogStillGivesAReport) {
   ASSERT_FALSE(rep.is_discarded());
   EXPECT_EQ(rep["watches"][0]["samples"][0]["value"], "caf\ufffd");
   EXPECT_EQ(rep["log"][0]["text"], "odd \ufffd text");
+}
+
+TEST_F(RunnerTest, RealtimePacesFramesToTheWallClockOnTheSameGameClock) {
+  auto r = runner(line({"--frames", "30", "--realtime"}));
+  ASSERT_TRUE(r->prepare());
+  auto start = std::chrono::steady_clock::now();
+  r->run();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 29.0 / 60) << "the last frame starts no earlier than its time";
+  EXPECT_NEAR(r->world().time(), 0.5, 1e-9) << "game time advances as without pacing";
 }
 
 TEST_F(RunnerTest, QuitEndsTheRunEarly) {

@@ -4,6 +4,9 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
+#include <vector>
+
 #include "platform/net/Transport.h"
 #include "platform/net/Wire.h"
 
@@ -34,7 +37,10 @@ class EnetTransport : public Transport {
     dropPacket();
     ENetEvent ev;
     int r = enet_host_service(host_, &ev, 0);
-    if (r <= 0) return false;
+    if (r <= 0) {
+      sweep();
+      return false;
+    }
     out.peer = std::uint32_t(ev.peer - host_->peers);
     out.channel = ev.channelID;
     out.data = ev.data;
@@ -82,13 +88,53 @@ class EnetTransport : public Transport {
 
   ENetHost* host() { return host_; }
 
+  /// How long a peer may take over the transport's own connect, in real time: connects that are
+  /// never answered would hold their slot for half a minute.
+  static constexpr auto kHalfOpenLimit = std::chrono::milliseconds(1500);
+  /// A connected peer that stops answering is let go after this many milliseconds (ENet's own
+  /// default keeps a vanished phone's slot for half a minute).
+  static constexpr enet_uint32 kTimeoutMinimum = 2000, kTimeoutMaximum = 3000;
+
  protected:
+  // Once per poll that found nothing more: frees the slots of peers stuck half-way through
+  // connecting, and gives every connected peer the keep-alive limits.
+  void sweep() {
+    auto now = std::chrono::steady_clock::now();
+    if (slots_.size() != host_->peerCount) slots_.assign(host_->peerCount, {});
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& p = host_->peers[i];
+      Slot& s = slots_[i];
+      if (p.state == ENET_PEER_STATE_DISCONNECTED) {
+        s = {};
+        continue;
+      }
+      if (!s.inUse || s.connectID != p.connectID) {  // a new connection in this slot
+        s.inUse = true;
+        s.connectID = p.connectID;
+        s.since = now;
+      }
+      if (p.state == ENET_PEER_STATE_CONNECTED && p.timeoutMaximum != kTimeoutMaximum)
+        enet_peer_timeout(&p, ENET_PEER_TIMEOUT_LIMIT, kTimeoutMinimum, kTimeoutMaximum);
+      bool halfOpen = p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                      p.state == ENET_PEER_STATE_CONNECTION_PENDING;
+      if (halfOpen && now - s.since > kHalfOpenLimit) {
+        enet_peer_reset(&p);
+        s = {};
+      }
+    }
+  }
   void dropPacket() {
     if (packet_) enet_packet_destroy(packet_);
     packet_ = nullptr;
   }
   ENetHost* host_;
   ENetPacket* packet_ = nullptr;
+  struct Slot {
+    bool inUse = false;
+    enet_uint32 connectID = 0;                    // the connection seen in it
+    std::chrono::steady_clock::time_point since;  // first seen in use
+  };
+  std::vector<Slot> slots_;  // by peer
 };
 
 }  // namespace motorua::net

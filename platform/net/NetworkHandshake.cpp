@@ -8,6 +8,8 @@
 
 #include "platform/net/NetworkSystem.h"
 
+#include <chrono>
+
 #include "platform/net/Transport.h"
 
 namespace motorua {
@@ -15,6 +17,12 @@ namespace motorua {
 namespace {
 
 constexpr int kMaxEventsPerFrame = 4096;
+
+// Time limits run on the wall clock: a headless host's game clock runs far faster than real
+// time, and a peer on the other end of the network lives in real time.
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -41,7 +49,7 @@ void NetworkSystem::receive() {
         } else {
           p = Peer{};
           p.connected = true;
-          p.connectedAt = world_.realTime();
+          p.connectedAt = wallSeconds();
           if (ev.data != wire::kWireVersion)
             refuse(ev.peer, wire::Reason::Version, "the game versions differ");
         }
@@ -69,12 +77,27 @@ void NetworkSystem::receive() {
         clientLeft(ev.peer);
         break;
       case net::TransportEvent::Kind::Receive:
+        if (isServer()) {
+          if (p.budgetFrame != world_.frameCount()) {
+            p.budgetFrame = world_.frameCount();
+            p.budgetUsed = 0;
+          }
+          if (++p.budgetUsed > kMessageBudget) {
+            world_.log().warning("network: let go of " +
+                                 (p.accepted ? clientName(p.clientId) : std::string("a peer")) +
+                                 ", which sent more than " + std::to_string(kMessageBudget) +
+                                 " messages in one frame");
+            transport_->disconnect(ev.peer, std::uint32_t(wire::Reason::Protocol), true);
+            clientLeft(ev.peer);
+            break;
+          }
+        }
         handle(ev.peer, ev.bytes);
         break;
     }
   }
   if (isServer() && transport_) {
-    double now = world_.realTime();
+    double now = wallSeconds();
     for (std::uint32_t i = 0; i < peers_.size(); ++i) {
       Peer& p = peers_[i];
       if (p.connected && !p.accepted && p.connectedAt >= 0 &&

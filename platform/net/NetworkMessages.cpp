@@ -90,6 +90,10 @@ void NetworkSystem::clientHandle() {
         applySpawn(*o, s);
         return;
       }
+      // A server cannot make a client build without end.
+      if (spawned_.size() >= kMaxRemoteObjects)
+        return warnPeer(nullptr, "spawn refused: " + std::to_string(kMaxRemoteObjects) +
+                                     " objects are already spawned");
       pendingRemote_ = &s;
       pendingRemoteMade_ = nullptr;
       auto made =

@@ -47,7 +47,12 @@ class TickHub {
 class NetworkSystem final : public WorldSystem {
  public:
   enum class Role { None, Server, Host, Client };
-  static constexpr double kHandshakeTimeout = 5.0;  // s of real time to say hello
+  static constexpr double kHandshakeTimeout = 3.0;  // s of wall-clock time to say hello
+  /// Messages one peer may have handled in one frame; a peer over it is flooding and is let go,
+  /// so it cannot starve the others (a client sends a few per tick).
+  static constexpr int kMessageBudget = 256;
+  /// Objects a server may have spawned on a client at once.
+  static constexpr std::size_t kMaxRemoteObjects = 1024;
   static constexpr int kMaxWarningsPerPeer = 32;
 
   explicit NetworkSystem(World& world);
@@ -98,8 +103,10 @@ class NetworkSystem final : public WorldSystem {
     bool connected = false;
     bool accepted = false;
     std::uint64_t clientId = 0;
-    double connectedAt = 0;
+    double connectedAt = 0;  // wall-clock seconds
     int warnings = 0;
+    std::uint64_t budgetFrame = 0;  // the frame `budgetUsed` counts
+    int budgetUsed = 0;
   };
   struct Dirty {
     Ref<NetworkBehaviour> behaviour;

@@ -1,5 +1,6 @@
 #include "platform/net/Transport.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/net/EnetTransport.h"
@@ -33,6 +34,8 @@ Result<std::unique_ptr<Transport>> Transport::listen(const std::string& address,
   if (!h)
     return Error{"could not listen on " + address + ":" + std::to_string(port) +
                  " (the port may be in use)"};
+  // One address never holds every slot, so a flood of connects from it leaves room for others.
+  h->duplicatePeers = std::max<size_t>(2, maxPeers / 2);
   return std::unique_ptr<Transport>(new EnetTransport(h));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/detail/PhysicsImpl.h"
@@ -117,7 +118,10 @@ std::shared_ptr<PhysicMaterial> PhysicsImpl::material(std::string_view id) {
       if (!j.is_object()) {
         world.log().warning(path + ": not a JSON object; materials keep their defaults");
       } else {
-        for (auto& [name, v] : j.items()) {
+        for (auto& item : j.items()) {
+          // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+          const std::string& name = item.key();
+          const nlohmann::json& v = item.value();
           auto m = std::make_shared<PhysicMaterial>();
           m->name = name;
           if (!v.is_object()) {
@@ -126,8 +130,10 @@ std::shared_ptr<PhysicMaterial> PhysicsImpl::material(std::string_view id) {
           }
           auto num = [&](const char* field, float& out) {
             if (!v.contains(field)) return;
-            if (v[field].is_number() && std::isfinite(v[field].get<float>()))
-              out = v[field].get<float>();
+            // Read wide: a number past the float range must not be converted to one.
+            double d = v[field].is_number() ? v[field].get<double>() : NAN;
+            if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+              out = float(d);
             else
               world.log().warning(path + ": material '" + name + "' field '" + field +
                                   "': expected a number");
