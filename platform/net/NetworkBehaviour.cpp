@@ -45,7 +45,7 @@ Result<void> NetVarBase::checkText(std::string_view text) const {
   if (isValidUtf8(text)) return {};
   std::string msg = "write to variable " + std::to_string(index_) + " of " + describe(*owner_) +
                     " refused: the text is not valid UTF-8";
-  owner_->log().error(msg);
+  owner_->refused(NetworkBehaviour::Refusal::WriteNotUtf8, msg);
   return Error{msg};
 }
 

@@ -254,7 +254,13 @@ class NetworkBehaviour : public Component {
 
   /// Why a write or a call from this device was refused. Each is logged once per component: a
   /// copy that keeps trying every frame must not flood the log.
-  enum class Refusal : std::uint8_t { WriteNotOwner, WriteNotServer, CallNotSpawned, CallNotOwner };
+  enum class Refusal : std::uint8_t {
+    WriteNotOwner,
+    WriteNotServer,
+    WriteNotUtf8,
+    CallNotSpawned,
+    CallNotOwner
+  };
 
  private:
   void refused(Refusal why, const std::string& message) const;

@@ -87,7 +87,7 @@ TEST_F(Hostile, APeerThatFloodsIsLetGoAndTheOthersAreStillHeard) {
   for (int i = 0; i < 3000; ++i)
     raw->transport->send(0, std::uint8_t(wire::Channel::Unreliable), w.bytes(), false);
   raw->transport->flush();
-  ASSERT_TRUE(client(1).probeOf(client(1).byId(bike))->speed.set(2.5f).ok());
+  ASSERT_TRUE(client(1).probeOf(client(1).byId(bike))->speed.trySet(2.5f).ok());
   Probe& onHost = *h.probeOf(h.byId(bike));
   ASSERT_TRUE(pumpUntil([&] { return onHost.speed.value() == 2.5f; }, 200));
   ASSERT_TRUE(pumpUntil([&] { return !raw->connected; }, 200));
