@@ -192,8 +192,8 @@ TEST_F(TwoBikes, AForgedSuspensionValueMovesNothingBeyondTheSendersOwnBike) {
   };
   const Case cases[] = {{100, 0}, {1e20f, 1e20f}, {-50, -720}, {0.05f, 400}};
   for (const Case& c : cases) {
-    (void)sender->fSuspensionElevation.set(c.elevation);
-    (void)sender->rSuspensionAngle.set(c.angle);
+    sender->fSuspensionElevation.set(c.elevation);
+    sender->rSuspensionAngle.set(c.angle);
     float ridden = rideHost(60);
     EXPECT_GT(ridden, control) << c.elevation << ": the host's bike keeps speeding up";
     float forkOffset =

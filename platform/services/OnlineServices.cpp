@@ -1,21 +1,22 @@
+// The online services' client. Calls run on worker threads and complete their tasks on the main
+// thread, each bounded by its deadline: a watchdog stops an exchange that overruns, so a
+// hanging server never holds a worker. The access token is renewed before a call when little of
+// its time is left, and once more when the server says it ran out, the player unchanged.
+
 #include "platform/services/OnlineServices.h"
 
-#include <fcntl.h>
 #include <httplib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <fstream>
 #include <list>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
+#include "platform/services/CredentialFile.h"
 #include "platform/services/ServiceProtocol.h"
 
 namespace motorua {
@@ -82,7 +83,7 @@ struct OnlineServices::Impl {
   ServicesSettings settings;
   bool settingsGiven = false;
   bool initialized = false;
-  std::string credentialPath;  // "" keeps the sign-in in memory only
+  detail::CredentialFile credentialFile;  // none keeps the sign-in in memory only
 
   // Main-thread view of the sign-in.
   bool signedIn = false;
@@ -114,7 +115,8 @@ struct OnlineServices::Impl {
   static constexpr int kWorkers = 6;
 
   explicit Impl(World& w) : world(w) {
-    if (!w.options().prefsPath.empty()) credentialPath = w.options().prefsPath + ".player";
+    if (!w.options().prefsPath.empty())
+      credentialFile = detail::CredentialFile(w.options().prefsPath + ".player");
     for (int i = 0; i < kWorkers; ++i) workers.emplace_back([this] { work(); });
     watchdog = std::thread([this] { watch(); });
   }
@@ -387,30 +389,14 @@ struct OnlineServices::Impl {
   std::string readCredential() {
     {
       std::lock_guard lock(authMutex);
-      if (!credential.empty() || credentialPath.empty()) return credential;
+      if (!credential.empty() || !credentialFile.keeps()) return credential;
     }
-    std::ifstream in(credentialPath);
-    if (!in) return {};
-    Json j = Json::parse(in, nullptr, false);
-    if (!j.is_object() || !j.contains("credential") || !j["credential"].is_string()) return {};
-    return j["credential"];
+    return credentialFile.read();
   }
 
-  /// Written whole or not at all, readable by this user only.
   void writeCredential(const std::string& cred) {
-    if (credentialPath.empty()) return;
-    std::string tmp = credentialPath + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) raise(Service::Auth, "storage", "cannot keep the sign-in on this device");
-    std::string text = Json{{"credential", cred}}.dump() + "\n";
-    bool ok = ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), credentialPath.c_str()) != 0) {
-      ::unlink(tmp.c_str());
+    if (!credentialFile.write(cred))
       raise(Service::Auth, "storage", "cannot keep the sign-in on this device");
-    }
   }
 
   template <class T>
