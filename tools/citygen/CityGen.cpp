@@ -348,18 +348,23 @@ class City {
     lanes();
 
     Files files;
-    files["meshes/city/City.json"] = mesh_.text();
+    files["meshes/city/Streets.json"] = streets_.text();
+    files["meshes/city/Structures.json"] = structures_.text();
     files["traffic/CityLanes.json"] = lanesJson_.dump(1) + "\n";
     json scene;
     scene["name"] = "Game";
     json objects = json::array();
     for (auto& o : p_.objects) objects.push_back(o);
+    auto drawn = [](const char* name, const char* mesh, const MeshOut& m, bool casts) {
+      json r = {{"type", "MeshRenderer"}, {"mesh", mesh}, {"materials", m.materials()}};
+      if (!casts) r["castShadows"] = false;
+      return json{{"name", name}, {"components", json::array({r})}};
+    };
     json city = {
         {"name", "City"},
-        {"components", json::array({{{"type", "MeshRenderer"},
-                                     {"mesh", "city/City"},
-                                     {"materials", mesh_.materials()}}})},
-        {"children", json::array({group("Ground", groundColliders_), group("Solids", solids_),
+        {"children", json::array({drawn("Streets", "city/Streets", streets_, false),
+                                  drawn("Structures", "city/Structures", structures_, true),
+                                  group("Ground", groundColliders_), group("Solids", solids_),
                                   group("Lamps", lampColliders_)})}};
     objects.push_back(city);
     for (auto& o : extraRoots_) objects.push_back(o);
@@ -391,17 +396,18 @@ class City {
     o["components"] = json::array({c});
     return o;
   }
-  /// A box that is drawn and collides.
+  /// A box that is drawn and collides; what stands up from the ground casts shadows, what
+  /// lies on it does not.
   void solid(const std::string& name, const Box& b, Mat side, Mat topMat,
-             const std::string& tag = {}) {
-    mesh_.box(b, side, topMat);
+             const std::string& tag = {}, bool casts = true) {
+    (casts ? structures_ : streets_).box(b, side, topMat);
     solids_.push_back(boxCollider(name, b, tag));
   }
   /// A slab of sidewalk from `bottom` up to kerb height.
   void slab(const std::string& name, const Rect& r, double bottom, Mat m) {
     double topY = p_.kerb;
     solid(name, {{r.cx(), (topY + bottom) / 2, r.cz()}, {r.w(), topY - bottom, r.d()}}, m, m,
-          "Ground");
+          "Ground", false);
   }
 
   void layOut() {
@@ -486,7 +492,7 @@ class City {
         for (auto& k : b.keepClear) blocked = blocked || lot.overlaps(k);
         if (b.kind == BlockKind::Station && lot.overlaps(b.forecourt.inset(-2))) blocked = true;
         if (inner || blocked) {
-          if (inner) mesh_.top(lot.inset(2), p_.kerb + 0.01, Grass);
+          if (inner) streets_.top(lot.inset(2), p_.kerb + 0.01, Grass);
           continue;
         }
         Rect f{lot.x0 + rng_.real(p_.setback0, p_.setback1),
@@ -509,7 +515,7 @@ class City {
     bool alongX = f.w() > f.d();
     Rect roof = f.inset(4);
     const double roofY = 5.2;
-    mesh_.box({{roof.cx(), roofY, roof.cz()}, {roof.w(), 0.4, roof.d()}}, Canopy, Canopy);
+    structures_.box({{roof.cx(), roofY, roof.cz()}, {roof.w(), 0.4, roof.d()}}, Canopy, Canopy);
     int pillar = 0;
     for (double x : {roof.x0 + 1, roof.x1 - 1})
       for (double z : {roof.z0 + 1, roof.z1 - 1})
@@ -536,8 +542,8 @@ class City {
     slab(name + "/Slab", b.rect, 0, Plaza);
     Rect in = b.rect.inset(p_.sidewalk);
     const double g = 12;
-    mesh_.top({in.x0, in.z0, in.x0 + g, in.z0 + g}, p_.kerb + 0.01, Grass);
-    mesh_.top({in.x1 - g, in.z1 - g, in.x1, in.z1}, p_.kerb + 0.01, Grass);
+    streets_.top({in.x0, in.z0, in.x0 + g, in.z0 + g}, p_.kerb + 0.01, Grass);
+    streets_.top({in.x1 - g, in.z1 - g, in.x1, in.z1}, p_.kerb + 0.01, Grass);
     size_t index = squares_.size();
     for (size_t k = 0; k < squares_.size(); ++k)
       if (squares_[k] == &b) index = k;
@@ -574,7 +580,7 @@ class City {
                               {r.x1 - w, r.cz() + gap, r.x1, r.z1 - w}};
     for (size_t k = 0; k < ring.size(); ++k)
       slab(name + "/Ring" + std::to_string(k + 1), ring[k], -depth, Sidewalk);
-    mesh_.top(floor_, -depth, Asphalt);
+    streets_.top(floor_, -depth, Asphalt);
     groundColliders_.push_back(boxCollider(
         name + "Floor", {{floor_.cx(), -depth - 0.5, floor_.cz()}, {floor_.w(), 1, floor_.d()}},
         "Ground"));
@@ -588,7 +594,7 @@ class City {
       // down the slope and half a thickness below its top.
       V3 downSlope = bx.rotate({0, 0, -1}), down = bx.rotate({0, -1, 0});
       bx.centre = top + downSlope * (length / 2) + down * (t / 2);
-      mesh_.box(bx, RampMat, Asphalt);
+      structures_.box(bx, RampMat, Asphalt);
       solids_.push_back(boxCollider(n, bx, "Ground"));
       rampFootprints_.push_back({std::min(top.x, bx.centre.x) - p_.rampWidth,
                                  std::min(top.z, bx.centre.z) - p_.rampWidth,
@@ -603,7 +609,7 @@ class City {
     Rect all = bounds();
     int k = 0;
     for (const Rect& r : subtract(all, sunken_->rect)) {
-      mesh_.top(r, 0, Asphalt);
+      streets_.top(r, 0, Asphalt);
       // Tiles no wider than a block: rays against a kilometre-wide box lose centimetres.
       int nx = static_cast<int>(std::ceil(r.w() / p_.pitch)),
           nz = static_cast<int>(std::ceil(r.d() / p_.pitch));
@@ -632,12 +638,14 @@ class City {
     for (int i = 0; i < p_.roadsX; ++i)
       for (int j = 0; j + 1 < p_.roadsZ; ++j) {
         double x = roadX(i), z0 = roadZ(j) + half(), z1 = roadZ(j + 1) - half();
-        for (double s : {-off, off}) mesh_.top({x + s - lw / 2, z0, x + s + lw / 2, z1}, y, Line);
+        for (double s : {-off, off})
+          streets_.top({x + s - lw / 2, z0, x + s + lw / 2, z1}, y, Line);
       }
     for (int j = 0; j < p_.roadsZ; ++j)
       for (int i = 0; i + 1 < p_.roadsX; ++i) {
         double z = roadZ(j), x0 = roadX(i) + half(), x1 = roadX(i + 1) - half();
-        for (double s : {-off, off}) mesh_.top({x0, z + s - lw / 2, x1, z + s + lw / 2}, y, Line);
+        for (double s : {-off, off})
+          streets_.top({x0, z + s - lw / 2, x1, z + s + lw / 2}, y, Line);
       }
   }
 
@@ -661,11 +669,12 @@ class City {
           double base = p_.kerb;
           std::string name = "Lamp" + std::to_string(++n);
           Box pole{{x, base + poleH / 2, z}, {0.2, poleH, 0.2}};
-          mesh_.box(pole, Metal, Metal);
+          structures_.box(pole, Metal, Metal);
           lampColliders_.push_back(boxCollider(name, pole));
           double ax = x - s * 0.8;
-          mesh_.box({{ax, base + poleH - 0.1, z}, {1.6, 0.12, 0.12}}, Metal, Metal);
-          mesh_.box({{x - s * 1.5, base + poleH - 0.25, z}, {0.6, 0.18, 0.35}}, LampHead, Metal);
+          structures_.box({{ax, base + poleH - 0.1, z}, {1.6, 0.12, 0.12}}, Metal, Metal);
+          structures_.box({{x - s * 1.5, base + poleH - 0.25, z}, {0.6, 0.18, 0.35}}, LampHead,
+                          Metal);
         }
   }
 
@@ -804,7 +813,7 @@ class City {
 
     // The garage spot in the middle of the first square; helmets in the others.
     const Rect& g = squares_[0]->rect;
-    mesh_.top(Rect{g.cx() - 5, g.cz() - 5, g.cx() + 5, g.cz() + 5}, p_.kerb + 0.015, Pad);
+    streets_.top(Rect{g.cx() - 5, g.cz() - 5, g.cx() + 5, g.cz() + 5}, p_.kerb + 0.015, Pad);
     extraRoots_.push_back(point("OficinaPlace", {g.cx(), p_.kerb, g.cz()}, 0));
     json helmets = json::array();
     for (int k = 0; k < p_.helmets; ++k) {
@@ -911,7 +920,9 @@ class City {
   std::vector<Block*> squares_, stations_, buildingBlocks_;
   Rect floor_{};
   std::vector<Rect> rampFootprints_;
-  MeshOut mesh_;
+  // The city in two merged meshes: the streets (roads, sidewalks, squares: flat, casting no
+  // shadow, so the shadow map skips the ground) and the structures standing on them.
+  MeshOut streets_, structures_;
   json groundColliders_ = json::array(), solids_ = json::array(), lampColliders_ = json::array();
   json stationZones_ = json::array();
   json extraRoots_ = json::array();

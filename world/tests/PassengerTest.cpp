@@ -46,6 +46,23 @@ TEST_F(Passenger, TheZonesShowTheirControlsWhileABikeIsInside) {
   }
 }
 
+TEST_F(Passenger, ARiderPicksThePassengerUpAtOneZoneAndDropsItAtTheOther) {
+  startHost();
+  World& w = *host->world;
+  GameObject& bike = spawnPinned(0, {0, 0.3f, 0});
+  place(bike, {-50, 0.3f, 0});
+  pump(3);
+  click(w, "CaronaHud/Embarcar");
+  EXPECT_TRUE(riding(bike));
+  place(bike, {-100, 0.3f, 0});
+  pump(3);
+  EXPECT_FALSE(shown(w, "Embarcar")) << "nothing to pick up here";
+  pump(10);
+  EXPECT_TRUE(riding(bike)) << "the passenger rides along";
+  click(w, "CaronaHud/Desembarcar");
+  EXPECT_FALSE(riding(bike));
+}
+
 TEST_F(Passenger, AnActivatorShowsThePassengerOnceUntilItIsReArmed) {
   startHost();
   World& w = *host->world;

@@ -65,11 +65,15 @@ inline void writeWorldContent(const ContentDir& dir) {
     {"name": "Posto", "tag": "Posto", "position": [50, 2, 0], "components": [
       {"type": "BoxCollider", "isTrigger": true, "size": [10, 4, 10]},
       {"type": "AtivarBotaoAbastecer"}]})"));
-  dir.write("scenes/PassengerTest.json",
-            worldScene("PassengerTest", R"(
+  dir.write(
+      "scenes/PassengerTest.json",
+      worldScene("PassengerTest", R"(
     {"name": "CaronaHud", "components": [{"type": "Canvas"}], "children": [)" +
-                                            hudButton("Embarcar", "") + ",\n" +
-                                            hudButton("Desembarcar", "") + R"(]},
+                                      hudButton("Embarcar", R"({"target": "Ativador",
+        "component": "AtivadorCarona", "method": "AtivarCarona"})") +
+                                      ",\n" + hudButton("Desembarcar", R"({"target": "Desativador",
+        "component": "DesativadorCarona", "method": "DesativarCarona"})") +
+                                      R"(]},
     {"name": "Embarque", "position": [-50, 1.5, 0], "components": [
       {"type": "BoxCollider", "isTrigger": true, "size": [8, 3, 8]},
       {"type": "CaronaUI", "AtivadorCaronaUI": "CaronaHud/Embarcar",

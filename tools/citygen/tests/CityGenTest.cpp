@@ -30,7 +30,7 @@ std::string params() {
 TEST(CityGen, RegeneratingFromTheCheckedInParametersGivesTheCheckedInFiles) {
   auto files = motorua::citygen::generate(params());
   ASSERT_TRUE(files.ok()) << files.error();
-  ASSERT_EQ(files.value().size(), 3u);
+  ASSERT_EQ(files.value().size(), 4u);
   for (auto& [path, text] : files.value()) {
     fs::path checkedIn = fs::path(MOTORUA_CONTENT_DIR) / path;
     ASSERT_TRUE(fs::exists(checkedIn)) << path << " is generated but not checked in";
@@ -45,7 +45,8 @@ TEST(CityGen, TheSeedChangesTheCityButNotItsStreets) {
   auto other = motorua::citygen::generate(p.dump());
   auto same = motorua::citygen::generate(params());
   ASSERT_TRUE(other.ok() && same.ok());
-  EXPECT_NE(other.value()["meshes/city/City.json"], same.value()["meshes/city/City.json"]);
+  EXPECT_NE(other.value()["meshes/city/Structures.json"],
+            same.value()["meshes/city/Structures.json"]);
   // The lane graph follows the street grid alone.
   EXPECT_EQ(other.value()["traffic/CityLanes.json"], same.value()["traffic/CityLanes.json"]);
 }

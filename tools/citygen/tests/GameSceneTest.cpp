@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -123,21 +124,30 @@ TEST_F(GameScene, TheCityDrawsInAFewCallsOverStaticBoxes) {
   GameObject* city = world().find("City");
   ASSERT_NE(city, nullptr);
   auto renderers = city->getComponentsInChildren<MeshRenderer>();
-  ASSERT_EQ(renderers.size(), 1u);
-  const MeshRenderer& r = *renderers[0];
-  ASSERT_NE(r.mesh(), nullptr);
-  EXPECT_EQ(static_cast<size_t>(r.materialCount()), r.mesh()->submeshes.size());
-  EXPECT_LE(r.materialCount(), 16) << "one call per material";
+  ASSERT_EQ(renderers.size(), 2u) << "the streets and the structures";
+  int calls = 0;
   size_t triangles = 0;
-  for (auto& s : r.mesh()->submeshes) triangles += s.size() / 3;
+  for (const MeshRenderer* r : renderers) {
+    ASSERT_NE(r->mesh(), nullptr);
+    EXPECT_EQ(static_cast<size_t>(r->materialCount()), r->mesh()->submeshes.size());
+    calls += r->materialCount();  // one call per material
+    for (auto& s : r->mesh()->submeshes) triangles += s.size() / 3;
+  }
+  EXPECT_LE(calls, 20);
   EXPECT_GT(triangles, 5000u) << "a city, not a plane";
+  // Only what stands up casts shadows: the shadow map never draws the ground.
+  EXPECT_FALSE(
+      city->transform().find("Streets")->gameObject().getComponent<MeshRenderer>()->castShadows);
+  EXPECT_TRUE(
+      city->transform().find("Structures")->gameObject().getComponent<MeshRenderer>()->castShadows);
 
-  // The frame the renderer prepares draws the city as one item.
+  // The frame the renderer prepares draws the city as two items.
   world().frame();
   const RenderFrame& f = world().systemOrAdd<RenderWorld>().lastFrame();
   int cityItems = 0;
-  for (auto& item : f.items) cityItems += item.renderer == &r;
-  EXPECT_EQ(cityItems, 1);
+  for (auto& item : f.items)
+    cityItems += std::count(renderers.begin(), renderers.end(), item.renderer);
+  EXPECT_EQ(cityItems, 2);
 
   auto colliders = city->getComponentsInChildren<Collider>();
   EXPECT_GT(colliders.size(), 500u);
