@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -162,6 +165,22 @@ TEST(Wire, MessagesRoundTrip) {
   ASSERT_EQ(m.decode(w.bytes()).error(), "");
   EXPECT_EQ(m.hello.gameVersion, "1.2.3");
   EXPECT_EQ(m.hello.wireVersion, kWireVersion);
+}
+
+TEST(Wire, EveryFuzzSeedDecodes) {
+  // Each seed starts the fuzzer inside one message form; a seed the decoder refuses (an old wire
+  // version, say) only ever exercises the refusal.
+  namespace fs = std::filesystem;
+  fs::path seeds = fs::path(MOTORUA_CONTENT_DIR).parent_path() / "fuzz" / "corpus" / "fuzz_wire";
+  int count = 0;
+  for (const auto& seed : fs::directory_iterator(seeds)) {
+    std::ifstream in(seed.path(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    Message m;
+    EXPECT_EQ(m.decode(bytes).error(), "") << seed.path().filename();
+    ++count;
+  }
+  EXPECT_GT(count, 0);
 }
 
 TEST(Wire, EveryTruncationIsRefused) {
