@@ -1,5 +1,6 @@
 # Shared build rules: warnings on our own code (errors in CI and the project's scripts),
-# optional sanitizers, and one-line helpers for libraries, tests and benchmarks.
+# optional sanitizers, one-line helpers for libraries, tests and benchmarks, and the record of
+# targets left out of this build.
 
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
@@ -27,6 +28,25 @@ if(MOTORUA_SANITIZE)
                                                    -fno-sanitize-recover=undefined)
   target_link_options(motorua_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# motorua_skip(WHAT REASON): leaves WHAT out of this build for a reason other than the
+# developer's own choice of options (a dependency missing). Every skip is listed in
+# BUILD_DIR/skipped.txt: a user's build goes on with a warning, CI fails on a list that is not
+# empty.
+function(motorua_skip what reason)
+  message(WARNING "${what} left out of this build: ${reason}")
+  set_property(GLOBAL APPEND PROPERTY MOTORUA_SKIPPED "${what}: ${reason}")
+endfunction()
+
+# Writes BUILD_DIR/skipped.txt, one skipped target a line (empty when the build is whole).
+function(motorua_write_skipped)
+  get_property(skipped GLOBAL PROPERTY MOTORUA_SKIPPED)
+  set(text "")
+  foreach(line IN LISTS skipped)
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/skipped.txt "${text}")
+endfunction()
 
 # motorua_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(motorua_library name)
