@@ -32,8 +32,8 @@ Error bad(std::string_view flag, std::string_view value, std::string_view want) 
 
 }  // namespace
 
-Result<WatchSpec> parseWatch(std::string_view text) {
-  WatchSpec w;
+Result<WatchTarget> parseWatch(std::string_view text) {
+  WatchTarget w;
   w.text = std::string(text);
   std::string_view target = text, field;
   if (size_t hash = text.find('#'); hash != std::string_view::npos) {
@@ -41,10 +41,10 @@ Result<WatchSpec> parseWatch(std::string_view text) {
     field = text.substr(hash + 1);
   }
   if (target.starts_with("tag=")) {
-    w.by = WatchSpec::By::Tag;
+    w.by = WatchTarget::By::Tag;
     w.key = std::string(target.substr(4));
   } else if (target.starts_with("path=")) {
-    w.by = WatchSpec::By::Path;
+    w.by = WatchTarget::By::Path;
     w.key = std::string(target.substr(5));
   } else {
     return Error{"--watch: '" + w.text + "' must start with tag= or path="};

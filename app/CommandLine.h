@@ -13,7 +13,7 @@ namespace motorua::app {
 
 /// What one --watch samples: an object found by tag or path, and optionally one reflected
 /// field of one of its components ("Component" + "a.b.c").
-struct WatchSpec {
+struct WatchTarget {
   enum class By { Tag, Path } by = By::Tag;
   std::string key;        // the tag or the path
   std::string component;  // empty: sample the transform and velocity
@@ -33,7 +33,7 @@ struct CommandLine {
   std::optional<std::string> prefsPath;
   std::string inputPath;
   std::string reportPath;
-  std::vector<WatchSpec> watches;
+  std::vector<WatchTarget> watches;
   int every = 1;
   bool realtime = false;  // frames paced to the wall clock (runs that talk to other programs)
   std::string screenshotPath;
@@ -45,7 +45,7 @@ struct CommandLine {
 Result<CommandLine> parseCommandLine(std::span<const std::string_view> args);
 
 /// Parses "tag=Tag" or "path=Parent/Child", optionally followed by "#Component.field.path".
-Result<WatchSpec> parseWatch(std::string_view text);
+Result<WatchTarget> parseWatch(std::string_view text);
 
 /// The usage text printed by --help.
 std::string usage();

@@ -44,7 +44,7 @@ size_t countObjects(const GameObject& go) {
 }  // namespace
 
 struct HeadlessRunner::Watch {
-  WatchSpec spec;
+  WatchTarget target;
   json samples = json::array();
   // Velocity from the position change per frame, for transform watches.
   Ref<GameObject> last;
@@ -52,11 +52,11 @@ struct HeadlessRunner::Watch {
   Vec3 velocity;
 
   GameObject* find(World& w) const {
-    return spec.by == WatchSpec::By::Tag ? w.findWithTag(spec.key) : w.find(spec.key);
+    return target.by == WatchTarget::By::Tag ? w.findWithTag(target.key) : w.find(target.key);
   }
   std::string missingObject() const {
-    return spec.by == WatchSpec::By::Tag ? "no active object with tag '" + spec.key + "'"
-                                         : "no active object at '" + spec.key + "'";
+    return target.by == WatchTarget::By::Tag ? "no active object with tag '" + target.key + "'"
+                                             : "no active object at '" + target.key + "'";
   }
 };
 
@@ -96,9 +96,9 @@ Result<void> HeadlessRunner::prepare() {
   // logged, like the game itself would.
   world_->loadSceneNow(scene.value());
 
-  for (auto& spec : cl_.watches) {
+  for (auto& target : cl_.watches) {
     auto w = std::make_unique<Watch>();
-    w->spec = spec;
+    w->target = target;
     if (GameObject* go = w->find(*world_)) {
       w->last = go;
       w->lastPosition = go->transform().position();
@@ -190,7 +190,7 @@ void HeadlessRunner::track() {
   // the frame.
   double dt = world_->deltaTime();
   for (auto& w : watches_) {
-    if (!w->spec.component.empty()) continue;
+    if (!w->target.component.empty()) continue;
     GameObject* go = w->find(*world_);
     if (!go) {
       w->last.reset();
@@ -213,21 +213,21 @@ void HeadlessRunner::sample() {
     GameObject* go = w->find(*world_);
     if (!go) {
       s["missing"] = w->missingObject();
-    } else if (w->spec.component.empty()) {
+    } else if (w->target.component.empty()) {
       s["value"] = {{"position", vec(go->transform().position())},
                     {"rotation", vec(go->transform().eulerAngles())},
                     {"velocity", vec(w->velocity)}};
     } else {
       const Component* found = nullptr;
       for (auto& c : go->components())
-        if (!c->isDestroyed() && world_->types().nameOf(*c) == w->spec.component) {
+        if (!c->isDestroyed() && world_->types().nameOf(*c) == w->target.component) {
           found = c.get();
           break;
         }
       if (!found) {
-        s["missing"] = "no " + w->spec.component + " on '" + go->path() + "'";
-      } else if (auto v = world_->content().readField(*found, w->spec.field); !v) {
-        s["missing"] = w->spec.component + ": " + v.error();
+        s["missing"] = "no " + w->target.component + " on '" + go->path() + "'";
+      } else if (auto v = world_->content().readField(*found, w->target.field); !v) {
+        s["missing"] = w->target.component + ": " + v.error();
       } else {
         s["value"] = json::parse(v.value());
       }
@@ -260,7 +260,7 @@ std::string HeadlessRunner::report() const {
   for (auto& e : world_->log().entries())
     log.push_back({{"level", toString(e.level)}, {"text", e.text}});
   json watches = json::array();
-  for (auto& w : watches_) watches.push_back({{"target", w->spec.text}, {"samples", w->samples}});
+  for (auto& w : watches_) watches.push_back({{"target", w->target.text}, {"samples", w->samples}});
   json r = {{"frames", framesRun_},
             {"time", world_->time()},
             {"scene", {{"name", world_->sceneName()}, {"index", world_->sceneIndex()}}},

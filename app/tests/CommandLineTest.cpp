@@ -33,11 +33,11 @@ TEST(CommandLine, FullHeadlessLine) {
   EXPECT_EQ(cl->reportPath, "out.json");
   EXPECT_EQ(cl->every, 5);
   ASSERT_EQ(cl->watches.size(), 2u);
-  EXPECT_EQ(cl->watches[0].by, WatchSpec::By::Tag);
+  EXPECT_EQ(cl->watches[0].by, WatchTarget::By::Tag);
   EXPECT_EQ(cl->watches[0].key, "Moto");
   EXPECT_EQ(cl->watches[0].component, "MotoController");
   EXPECT_EQ(cl->watches[0].field, "engineSettings.currentGear");
-  EXPECT_EQ(cl->watches[1].by, WatchSpec::By::Path);
+  EXPECT_EQ(cl->watches[1].by, WatchTarget::By::Path);
   EXPECT_EQ(cl->watches[1].key, "Rig/Body");
   EXPECT_TRUE(cl->watches[1].component.empty());
 }
