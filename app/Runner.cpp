@@ -10,10 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/Startup.h"
 #include "platform/core/Content.h"
+#include "platform/core/Json.h"
 #include "registry/GameTypes.h"
 #ifdef MOTORUA_HAS_INPUT
 #include "platform/input/Input.h"
@@ -27,12 +26,10 @@
 
 namespace motorua::app {
 
-using json = nlohmann::ordered_json;
-
 namespace {
 
-json vec(Vec3 v) {
-  return json::array({v.x, v.y, v.z});
+Json vec(Vec3 v) {
+  return Json::Array{v.x, v.y, v.z};
 }
 
 size_t countObjects(const GameObject& go) {
@@ -45,7 +42,7 @@ size_t countObjects(const GameObject& go) {
 
 struct HeadlessRunner::Watch {
   WatchTarget target;
-  json samples = json::array();
+  Json samples = Json::Array{};
   // Velocity from the position change per frame, for transform watches.
   Ref<GameObject> last;
   Vec3 lastPosition;
@@ -209,14 +206,14 @@ void HeadlessRunner::track() {
 
 void HeadlessRunner::sample() {
   for (auto& w : watches_) {
-    json s = {{"frame", world_->frameCount()}, {"time", world_->time()}};
+    Json s = Json::Object{{"frame", world_->frameCount()}, {"time", world_->time()}};
     GameObject* go = w->find(*world_);
     if (!go) {
-      s["missing"] = w->missingObject();
+      s.set("missing", w->missingObject());
     } else if (w->target.component.empty()) {
-      s["value"] = {{"position", vec(go->transform().position())},
-                    {"rotation", vec(go->transform().eulerAngles())},
-                    {"velocity", vec(w->velocity)}};
+      s.set("value", Json::Object{{"position", vec(go->transform().position())},
+                                  {"rotation", vec(go->transform().eulerAngles())},
+                                  {"velocity", vec(w->velocity)}});
     } else {
       const Component* found = nullptr;
       for (auto& c : go->components())
@@ -225,14 +222,16 @@ void HeadlessRunner::sample() {
           break;
         }
       if (!found) {
-        s["missing"] = "no " + w->target.component + " on '" + go->path() + "'";
+        s.set("missing", "no " + w->target.component + " on '" + go->path() + "'");
       } else if (auto v = world_->content().readField(*found, w->target.field); !v) {
-        s["missing"] = w->target.component + ": " + v.error();
+        s.set("missing", w->target.component + ": " + v.error());
+      } else if (auto value = Json::parse(v.value()); !value) {
+        s.set("missing", w->target.component + ": " + value.error());
       } else {
-        s["value"] = json::parse(v.value());
+        s.set("value", std::move(value.value()));
       }
     }
-    w->samples.push_back(std::move(s));
+    w->samples.push(std::move(s));
   }
 }
 
@@ -256,20 +255,22 @@ void HeadlessRunner::run() {
 }
 
 std::string HeadlessRunner::report() const {
-  json log = json::array();
+  Json log = Json::Array{};
   for (auto& e : world_->log().entries())
-    log.push_back({{"level", toString(e.level)}, {"text", e.text}});
-  json watches = json::array();
-  for (auto& w : watches_) watches.push_back({{"target", w->target.text}, {"samples", w->samples}});
-  json r = {{"frames", framesRun_},
-            {"time", world_->time()},
-            {"scene", {{"name", world_->sceneName()}, {"index", world_->sceneIndex()}}},
-            {"events", eventsApplied_},
-            {"log", std::move(log)},
-            {"logDropped", world_->log().dropped()},
-            {"watches", std::move(watches)}};
-  // Log texts and fields written by code may hold invalid UTF-8; the report still gets out.
-  return r.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    log.push(Json::Object{{"level", toString(e.level)}, {"text", e.text}});
+  Json watches = Json::Array{};
+  for (auto& w : watches_)
+    watches.push(Json::Object{{"target", w->target.text}, {"samples", w->samples}});
+  Json r = Json::Object{
+      {"frames", framesRun_},
+      {"time", world_->time()},
+      {"scene", Json::Object{{"name", world_->sceneName()}, {"index", world_->sceneIndex()}}},
+      {"events", eventsApplied_},
+      {"log", std::move(log)},
+      {"logDropped", world_->log().dropped()},
+      {"watches", std::move(watches)}};
+  // Log texts and fields written by code may hold invalid UTF-8; dump replaces it.
+  return r.dump(2) + "\n";
 }
 
 Result<void> HeadlessRunner::writeReport() const {

@@ -6,15 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/core/Json.h"
 #ifdef MOTORUA_HAS_INPUT
 #include "platform/input/Key.h"
 #endif
 
 namespace motorua::app {
-
-using nlohmann::json;
 
 namespace {
 
@@ -54,7 +51,7 @@ constexpr ButtonName kButtons[] = {
 // Reads one event; `fail` names the field and the reason.
 class EventReader {
  public:
-  EventReader(const json& j, std::string where) : j_(j), where_(std::move(where)) {}
+  EventReader(const Json& j, std::string where) : j_(j), where_(std::move(where)) {}
 
   std::string error;
 
@@ -62,56 +59,54 @@ class EventReader {
     if (error.empty()) error = where_ + ": " + field + ": " + why;
     return false;
   }
-  const json* get(const char* field, bool required) {
+  const Json* get(const char* field, bool required) {
     used_.push_back(field);
-    auto it = j_.find(field);
-    if (it == j_.end()) {
-      if (required) fail(field, "missing");
-      return nullptr;
-    }
-    return &*it;
+    const Json* v = j_.find(field);
+    if (!v && required) fail(field, "missing");
+    return v;
   }
   bool text(const char* field, std::string& out) {
-    const json* v = get(field, true);
+    const Json* v = get(field, true);
     if (!v) return false;
-    if (!v->is_string() || v->get<std::string>().empty()) return fail(field, "expected a text");
-    out = v->get<std::string>();
+    if (!v->isString() || v->asString().empty()) return fail(field, "expected a text");
+    out = v->asString();
     return true;
   }
   bool boolean(const char* field, bool& out, bool required) {
-    const json* v = get(field, required);
+    const Json* v = get(field, required);
     if (!v) return !required;
-    if (!v->is_boolean()) return fail(field, "expected true or false");
-    out = v->get<bool>();
+    if (!v->isBool()) return fail(field, "expected true or false");
+    out = v->asBool();
     return true;
   }
   bool point(const char* field, Vec2& out) {
-    const json* v = get(field, true);
+    const Json* v = get(field, true);
     if (!v) return false;
-    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
+    const Json::Array& xy = v->items();
+    if (xy.size() != 2 || !xy[0].isNumber() || !xy[1].isNumber())
       return fail(field, "expected [x, y]");
-    out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+    out = {float(xy[0].asNumber()), float(xy[1].asNumber())};
     if (!std::isfinite(out.x) || !std::isfinite(out.y)) return fail(field, "expected [x, y]");
     return true;
   }
   bool integer(const char* field, int& out) {
-    const json* v = get(field, true);
+    const Json* v = get(field, true);
     if (!v) return false;
-    if (!v->is_number_integer() || v->get<long long>() < 0 || v->get<long long>() > 1'000'000)
+    if (!v->isInteger() || v->asInteger() < 0 || v->asInteger() > 1'000'000)
       return fail(field, "expected an integer 0 or more");
-    out = v->get<int>();
+    out = int(v->asInteger());
     return true;
   }
   /// Every key of the event must have been read by its kind.
   bool noOthers() {
-    for (auto& [k, _] : j_.items())
+    for (auto& [k, _] : j_.members())
       if (std::find(used_.begin(), used_.end(), k) == used_.end())
         return fail(k, "not a field of this event");
     return true;
   }
 
  private:
-  const json& j_;
+  const Json& j_;
   std::string where_;
   std::vector<std::string> used_;
 };
@@ -142,13 +137,13 @@ const char* missingLibrary(TimedEvent::Kind kind) {
   return nullptr;
 }
 
-bool readEvent(EventReader& r, const json& j, TimedEvent& e) {
-  if (!j.is_object()) return r.fail("event", "expected a JSON object");
-  const json* t = r.get("time", true);
+bool readEvent(EventReader& r, const Json& j, TimedEvent& e) {
+  if (!j.isObject()) return r.fail("event", "expected a JSON object");
+  const Json* t = r.get("time", true);
   if (!t) return false;
-  if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0)
+  if (!t->isNumber() || !std::isfinite(t->asNumber()) || t->asNumber() < 0)
     return r.fail("time", "expected game seconds, 0 or more");
-  e.time = t->get<double>();
+  e.time = t->asNumber();
   std::string type;
   if (!r.text("type", type)) return false;
   auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
@@ -222,18 +217,19 @@ const char* toString(TimedEvent::Kind kind) {
 
 Result<std::vector<TimedEvent>> parseTimeline(std::string_view text, std::string_view file) {
   std::string f(file);
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) return Error{f + ": not valid JSON"};
-  if (!j.is_object()) return Error{f + ": expected {\"events\": [...]}"};
-  for (auto& [k, _] : j.items())
+  auto j = Json::parse(text);
+  if (!j) return Error{f + ": " + j.error()};
+  if (!j->isObject()) return Error{f + ": expected {\"events\": [...]}"};
+  for (auto& [k, _] : j->members())
     if (k != "events") return Error{f + ": " + k + ": not an entry of an input timeline"};
-  auto events = j.find("events");
-  if (events == j.end() || !events->is_array()) return Error{f + ": expected {\"events\": [...]}"};
+  const Json* events = j->find("events");
+  if (!events || !events->isArray()) return Error{f + ": expected {\"events\": [...]}"};
   std::vector<TimedEvent> out;
-  for (size_t i = 0; i < events->size(); ++i) {
-    EventReader r((*events)[i], f + ": event " + std::to_string(i));
+  for (size_t i = 0; i < events->items().size(); ++i) {
+    const Json& event = events->items()[i];
+    EventReader r(event, f + ": event " + std::to_string(i));
     TimedEvent e;
-    if (!readEvent(r, (*events)[i], e)) return Error{r.error};
+    if (!readEvent(r, event, e)) return Error{r.error};
     out.push_back(std::move(e));
   }
   std::stable_sort(out.begin(), out.end(),
