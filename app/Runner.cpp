@@ -87,11 +87,7 @@ Result<void> HeadlessRunner::prepare() {
   registerGameTypes(world_->types());
   if (extraTypes_) extraTypes_(world_->types());
 
-  auto scene = sceneToLoad(*world_, cl_);
-  if (!scene) return Error{scene.error()};
-  // A listed scene whose file is missing or wrong loads as an empty world with the errors
-  // logged, like the game itself would.
-  world_->loadSceneNow(scene.value());
+  if (auto r = loadStartScene(*world_, cl_); !r) return r;
 
   for (auto& target : cl_.watches) {
     auto w = std::make_unique<Watch>();

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Content.h"
@@ -23,6 +24,20 @@ Result<std::string> sceneToLoad(World& world, const CommandLine& cl) {
       !fs::is_regular_file(root + "/scenes/" + cl.sceneName + ".json", ec))
     return Error{"--scene: no scene '" + cl.sceneName + "' in build.json or " + root + "/scenes"};
   return cl.sceneName;
+}
+
+Result<void> loadStartScene(World& world, const CommandLine& cl) {
+  auto scene = sceneToLoad(world, cl);
+  if (!scene) return Error{scene.error()};
+  const auto& log = world.log().entries();
+  size_t first = log.size();
+  if (world.loadSceneNow(scene.value())) return {};
+  std::string why;
+  size_t errors = 0;
+  for (size_t i = std::min(first, log.size()); i < log.size(); ++i)
+    if (log[i].level == LogLevel::Error && errors++ == 0) why = log[i].text;
+  if (errors > 1) why += " (" + std::to_string(errors) + " errors in all)";
+  return Error{"--scene: scene '" + scene.value() + "' cannot load: " + why};
 }
 
 Result<void> checkWritableFile(const std::string& flag, const std::string& path) {

@@ -17,6 +17,10 @@ namespace motorua::app {
 /// present under scenes/.
 Result<std::string> sceneToLoad(World& world, const CommandLine& cl);
 
+/// Loads that scene now. One that cannot load (a name the loader refuses, a missing or damaged
+/// file) is refused like a bad argument, naming the loader's first reason: nothing has run yet.
+Result<void> loadStartScene(World& world, const CommandLine& cl);
+
 /// A file the program will write: its directory must exist and it must not be a directory.
 Result<void> checkWritableFile(const std::string& flag, const std::string& path);
 

@@ -43,19 +43,17 @@ int runWindowed(const CommandLine& cl, std::ostream& err) {
     }
   WorldOptions o;
   o.prefsPath = prefs;
-  o.echoLog = true;
   World world(o);
   // Headless runs repeat exactly; a played game should not.
   Random::of(world).seed(std::random_device{}());
   registerGameTypes(world.types());
   registerFrontEndTypes(world.types());
   world.app().setExternalOpen(true);
-  auto scene = sceneToLoad(world, cl);
-  if (!scene) {
-    err << "motorua: " << scene.error() << "\n";
+  // The log echoes only once the scene has loaded, so a refused scene stays one line.
+  if (auto r = loadStartScene(world, cl); !r) {
+    err << "motorua: " << r.error() << "\n";
     return 2;
   }
-  world.loadSceneNow(scene.value());
   // A recorded or pictured window run may replay a timeline on its virtual clock.
   std::vector<TimedEvent> events;
   if (!cl.inputPath.empty()) {
@@ -67,6 +65,8 @@ int runWindowed(const CommandLine& cl, std::ostream& err) {
     events = std::move(t.value());
   }
   size_t next = 0;
+  world.log().echoFrom(0);
+  world.log().setEcho(true);
   FrontEndOptions fo;
   fo.screenshotPath = cl.screenshotPath;
   fo.soundPath = cl.soundPath;

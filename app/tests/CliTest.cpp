@@ -113,6 +113,14 @@ TEST_F(Cli, BadArgumentsAndFilesExitWithCodeTwoAndOneLine) {
       {{"--headless", "--input", notJson}, notJson + ": not valid JSON"},
       {{"--headless", "--input", unknownType}, "event 0: type: 'teleport' is not"},
       {{"--headless", "--report", (dir / "no/dir/r.json").string()}, "--report: directory"},
+      // Files lie there, but the loader takes scene names only; and no file for a listed one.
+      {{"--headless", "--scene", "../build"}, "scene '../build' cannot load: "},
+      {{"--headless", "--scene", "../templates/Moto"}, "Moto.json: not a scene name"},
+      {{"--headless", "--scene", "0"}, "scene 'Loading' cannot load: "},
+#ifdef MOTORUA_HAS_FRONTEND
+      // Refused before the window would look for a display.
+      {{"--scene", "../build", "--frames", "1"}, "build.json: not a scene name"},
+#endif
   };
   for (auto& [args, fragment] : cases) {
     Outcome o = run(args);
@@ -211,14 +219,6 @@ TEST_F(Cli, TheDevSceneBallFallsAndComesToRestOnTheGround) {
   EXPECT_NEAR(s[3]["value"]["velocity"][1].get<double>(), 0.0, 0.01) << s[3];
 }
 #endif
-
-TEST_F(Cli, ListedSceneWithoutAFileStillRuns) {
-  Outcome o = run({"--headless", "--scene", "0", "--frames", "2"});
-  EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_NE(o.out.find("scene 'Loading' (build index 0"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("1 errors"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("Loading.json: file not found"), std::string::npos) << o.out;
-}
 
 TEST_F(Cli, HelpPrintsUsage) {
   Outcome o = run({"--help"});

@@ -354,22 +354,6 @@ TEST_F(RunnerTest, WithoutPrefsTheStoreStaysInMemory) {
   EXPECT_TRUE(fs::is_empty(root / "data"));
 }
 
-TEST_F(RunnerTest, ListedSceneWithoutAFileRunsWithTheErrorLogged) {
-  auto r = runner(line({"--scene", "0", "--frames", "3"}));
-  ASSERT_TRUE(r->prepare());
-  r->run();
-  json rep = json::parse(r->report());
-  EXPECT_EQ(rep["scene"]["name"], "Boot");
-  EXPECT_EQ(rep["scene"]["index"], 0);
-  ASSERT_FALSE(rep["log"].empty());
-  EXPECT_EQ(rep["log"][0]["level"], "error");
-  EXPECT_NE(rep["log"][0]["text"].get<std::string>().find("Boot.json: file not found"),
-            std::string::npos);
-  std::string s = r->summary();
-  EXPECT_NE(s.find("1 errors"), std::string::npos) << s;
-  EXPECT_NE(s.find("error: "), std::string::npos) << s;
-}
-
 TEST_F(RunnerTest, TheSummaryCountsRepeatedErrorsInsteadOfListingEach) {
   write("content/scenes/Noisy.json", R"({"objects": [{"name": "N", "components": [
     {"type": "Probe", "errorEveryFrame": "stuck", "numberedErrors": 25}]}]})");
@@ -387,11 +371,20 @@ TEST_F(RunnerTest, TheSummaryCountsRepeatedErrorsInsteadOfListingEach) {
 
 TEST_F(RunnerTest, PrepareRefusesBadScenesAndFilesInOneLine) {
   write("bad-input.json", R"({"events": [{"time": 1, "type": "warp"}]})");
+  write("content/scenes/Odd.json", R"({"objects": [{"name": "A", "components": [
+    {"type": "Warp"}, {"type": "Probe", "gear": 1}]}]})");
   std::string nodir = file("nope/out.json"), missing = file("absent.json"),
               badInput = file("bad-input.json"), dir = file("");
   const std::pair<std::vector<std::string_view>, std::string> cases[] = {
       {{"--scene", "5"}, "--scene: no scene at build index 5 (build.json lists 2)"},
       {{"--scene", "Nowhere"}, "--scene: no scene 'Nowhere'"},
+      // Listed in build.json, but without a file.
+      {{"--scene", "0"},
+       "--scene: scene 'Boot' cannot load: " + file("content/scenes/Boot.json") +
+           ": file not found"},
+      // A file exists there, but the loader takes scene names only.
+      {{"--scene", "../build"}, "--scene: scene '../build' cannot load: "},
+      {{"--scene", "Odd"}, "(2 errors in all)"},
       {{"--prefs", nodir}, "--prefs: directory"},
       {{"--prefs", dir}, "is a directory"},
       {{"--report", nodir}, "--report: directory"},

@@ -16,13 +16,25 @@ const char* toString(LogLevel level) {
   return "?";
 }
 
+namespace {
+
+void echo(const LogEntry& e) {
+  std::fprintf(stderr, "[%s] %.*s\n", toString(e.level), int(e.text.size()), e.text.data());
+}
+
+}  // namespace
+
 void Log::write(LogLevel level, std::string_view text) {
   if (entries_.size() >= 2 * kKept) {
     entries_.erase(entries_.begin(), entries_.begin() + long(kKept));
     dropped_ += kKept;
   }
   entries_.push_back({level, std::string(text)});
-  if (echo_) std::fprintf(stderr, "[%s] %.*s\n", toString(level), int(text.size()), text.data());
+  if (echo_) echo(entries_.back());
+}
+
+void Log::echoFrom(size_t first) const {
+  for (size_t i = first; i < entries_.size(); ++i) echo(entries_[i]);
 }
 
 bool Log::contains(std::string_view fragment, LogLevel level) const {

@@ -34,6 +34,8 @@ class Log {
   void clear() { entries_.clear(); }
   /// Echo new lines to stderr (the interactive game and the runner do).
   void setEcho(bool on) { echo_ = on; }
+  /// Echoes the kept lines from index `first` on: lines logged while the echo was held back.
+  void echoFrom(size_t first) const;
 
  private:
   std::vector<LogEntry> entries_;
