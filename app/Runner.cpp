@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "app/Startup.h"
+#include "platform/core/AtomicWrite.h"
 #include "platform/core/Content.h"
 #include "platform/core/Json.h"
 #include "registry/GameTypes.h"
@@ -270,10 +270,9 @@ std::string HeadlessRunner::report() const {
 }
 
 Result<void> HeadlessRunner::writeReport() const {
-  std::ofstream out(cl_.reportPath, std::ios::binary | std::ios::trunc);
-  if (out) out << report();
-  out.flush();
-  if (!out) return Error{"--report: cannot write '" + cl_.reportPath + "'"};
+  // A reader (a test, a tuning script) finds the previous report or none, never a cut one.
+  if (auto r = writeFileAtomically(cl_.reportPath, report()); !r)
+    return Error{"--report: " + r.error()};
   return {};
 }
 

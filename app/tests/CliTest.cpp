@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -56,9 +57,15 @@ class Cli : public ::testing::Test {
   }
 
   /// Runs motorua with HOME and XDG_DATA_HOME pointed into the test folder, and without a
-  /// display.
-  Outcome run(std::vector<std::string> args) {
+  /// display. A `fileSizeLimit` caps every file it writes, as a disk that fills up would.
+  Outcome run(std::vector<std::string> args, long fileSizeLimit = 0) {
     args.insert(args.begin(), MOTORUA_BINARY);
+    if (fileSizeLimit > 0) {
+      // Ignored here, SIGXFSZ stays ignored in the child, whose write past the limit then fails.
+      std::signal(SIGXFSZ, SIG_IGN);
+      args.insert(args.begin(),
+                  {"/usr/bin/prlimit", "--fsize=" + std::to_string(fileSizeLimit), "--"});
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -219,6 +226,28 @@ TEST_F(Cli, TheDevSceneBallFallsAndComesToRestOnTheGround) {
   EXPECT_NEAR(s[3]["value"]["velocity"][1].get<double>(), 0.0, 0.01) << s[3];
 }
 #endif
+
+TEST_F(Cli, AReportThatCannotBeWrittenWholeLeavesTheOldOne) {
+  const std::string old = "{\"frames\": 1}\n";
+  std::string report = file("report.json", old);
+  const std::vector<std::string> args = {"--headless", "--frames", "120",     "--report",
+                                         report,       "--watch",  "tag=Post"};
+  Outcome o = run(args, 4096);
+  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_EQ(lines(o.err), 1) << o.err;
+  EXPECT_NE(o.err.find("motorua: --report: cannot write"), std::string::npos) << o.err;
+  EXPECT_EQ(slurp(report), old);
+  EXPECT_FALSE(fs::exists(report + ".tmp"));
+
+  // Without the cap the same run writes its report whole, past the size the cap allowed.
+  o = run(args);
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::string text = slurp(report);
+  EXPECT_GT(text.size(), 4096u);
+  json r = json::parse(text, nullptr, false);
+  ASSERT_FALSE(r.is_discarded());
+  EXPECT_EQ(r["frames"], 120);
+}
 
 TEST_F(Cli, HelpPrintsUsage) {
   Outcome o = run({"--help"});

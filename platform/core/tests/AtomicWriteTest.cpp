@@ -1,0 +1,99 @@
+// Whole-file writes: a failed write, wherever it fails, leaves the old file and no temporary.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/AtomicWrite.h"
+
+namespace motorua {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Files may grow to `bytes` only, as on a disk that fills up part way through a write; a write
+// past it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+class AtomicWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("motorua-atomic-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    target = (dir / "report.json").string();
+    std::ofstream(target) << "old report";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path dir;
+  std::string target;
+};
+
+TEST_F(AtomicWrite, ReplacesTheFileWhole) {
+  std::string text(100000, 'n');
+  ASSERT_TRUE(writeFileAtomically(target, text));
+  EXPECT_EQ(slurp(target), text);
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFile) {
+  Result<void> r;
+  {
+    FileSizeLimit limit(4096);
+    r = writeFileAtomically(target, std::string(100000, 'n'));
+  }
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("cannot write '" + target + ".tmp'"), std::string::npos) << r.error();
+  EXPECT_EQ(slurp(target), "old report");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(AtomicWrite, AnUnwritablePlaceIsRefusedAndLeavesNothing) {
+  fs::create_directories(dir / "taken");
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir / "no/such/dir/r.json").string(), "cannot write"},
+      // The temporary file is written, then cannot take a directory's place.
+      {(dir / "taken").string(), "cannot replace"},
+  };
+  for (auto& [path, fragment] : cases) {
+    auto r = writeFileAtomically(path, "text");
+    ASSERT_FALSE(r) << path;
+    EXPECT_NE(r.error().find(fragment), std::string::npos) << r.error();
+    EXPECT_FALSE(fs::exists(path + ".tmp")) << path;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+}  // namespace
+}  // namespace motorua
