@@ -38,6 +38,19 @@ function(motorua_skip what reason)
   set_property(GLOBAL APPEND PROPERTY MOTORUA_SKIPPED "${what}: ${reason}")
 endfunction()
 
+# motorua_needs(WHAT DEP...): sets WHAT_SKIPPED in the caller, true (with the skip recorded)
+# when one of the DEP targets is not in this build; the caller then returns.
+function(motorua_needs what)
+  foreach(dep ${ARGN})
+    if(NOT TARGET ${dep})
+      motorua_skip(${what} "${dep} is not in this build")
+      set(${what}_SKIPPED TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${what}_SKIPPED FALSE PARENT_SCOPE)
+endfunction()
+
 # Writes BUILD_DIR/skipped.txt, one skipped target a line (empty when the build is whole).
 function(motorua_write_skipped)
   get_property(skipped GLOBAL PROPERTY MOTORUA_SKIPPED)
