@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/core/World.h"
@@ -55,6 +56,14 @@ class ContentDir {
     return n;
   }
 };
+
+/// A file's whole text; empty when it cannot be read.
+inline std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 inline WorldOptions optionsFor(const ContentDir& dir) {
   WorldOptions o;

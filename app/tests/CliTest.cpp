@@ -12,14 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testkit/Content.h"
 
 extern "C" char** environ;
 
 namespace {
 
+using motorua::test::readText;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -27,13 +29,6 @@ struct Outcome {
   int code = -1;
   std::string out, err;
 };
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int lines(const std::string& s) {
   int n = 0;
@@ -95,8 +90,8 @@ class Cli : public ::testing::Test {
     waitpid(pid, &status, 0);
     // A crash shows as a signal, never as an exit code.
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = slurp(out);
-    o.err = slurp(err);
+    o.out = readText(out);
+    o.err = readText(err);
     return o;
   }
 
@@ -154,8 +149,8 @@ TEST_F(Cli, HeadlessRunOnTheDevSceneReportsEventsAndSamples) {
   EXPECT_NE(o.out.find("scene 'Dev'"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("0 errors"), std::string::npos) << o.out;
 
-  json r = json::parse(slurp(report), nullptr, false);
-  ASSERT_FALSE(r.is_discarded()) << slurp(report);
+  json r = json::parse(readText(report), nullptr, false);
+  ASSERT_FALSE(r.is_discarded()) << readText(report);
   EXPECT_EQ(r["frames"], 30);
   EXPECT_NEAR(r["time"].get<double>(), 0.5, 1e-9);
   EXPECT_EQ(r["scene"], json({{"name", "Dev"}, {"index", 3}}));
@@ -190,7 +185,7 @@ TEST_F(Cli, TouchesAndClicksDriveTheDevSceneWidgets) {
            "--watch", left, "--watch", right, "--watch", "path=HUD/Lights#Toggle.isOn", "--watch",
            "path=HUD/RightPad/Stick#FixedJoystick.handle"});
   ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(slurp(report), nullptr, false);
+  json r = json::parse(readText(report), nullptr, false);
   ASSERT_FALSE(r.is_discarded());
   EXPECT_EQ(r["events"], 4);
   EXPECT_TRUE(r["log"].empty()) << r["log"];
@@ -216,7 +211,7 @@ TEST_F(Cli, TheDevSceneBallFallsAndComesToRestOnTheGround) {
   Outcome o = run({"--headless", "--frames", "120", "--every", "30", "--report", report, "--watch",
                    "tag=Ball"});
   ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(slurp(report), nullptr, false);
+  json r = json::parse(readText(report), nullptr, false);
   ASSERT_FALSE(r.is_discarded());
   auto& s = r["watches"][0]["samples"];
   ASSERT_EQ(s.size(), 4u);
@@ -236,13 +231,13 @@ TEST_F(Cli, AReportThatCannotBeWrittenWholeLeavesTheOldOne) {
   EXPECT_EQ(o.code, 2) << o.err;
   EXPECT_EQ(lines(o.err), 1) << o.err;
   EXPECT_NE(o.err.find("motorua: --report: cannot write"), std::string::npos) << o.err;
-  EXPECT_EQ(slurp(report), old);
+  EXPECT_EQ(readText(report), old);
   EXPECT_FALSE(fs::exists(report + ".tmp"));
 
   // Without the cap the same run writes its report whole, past the size the cap allowed.
   o = run(args);
   ASSERT_EQ(o.code, 0) << o.err;
-  std::string text = slurp(report);
+  std::string text = readText(report);
   EXPECT_GT(text.size(), 4096u);
   json r = json::parse(text, nullptr, false);
   ASSERT_FALSE(r.is_discarded());
@@ -290,7 +285,7 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
                    "--watch",
                    "tag=Moto#MotoController.isOnWheelie"});
   ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(slurp(report));
+  json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 2);
   for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
   // Samples every 30 frames at 60 frames a second: sample i is at (i + 1) / 2 s.
@@ -320,7 +315,7 @@ TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
                    "--input", input, "--report", report, "--watch", "tag=Moto", "--watch",
                    "tag=Moto#MotoStatus.dislodged", "--watch", "path=MotoRagdoll"});
   ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(slurp(report));
+  json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 3);
   for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
   auto& bike = r["watches"][0]["samples"];
@@ -393,7 +388,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
                    "--watch",
                    "path=Moto/Bag"});
   ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(slurp(report));
+  json r = json::parse(readText(report));
   EXPECT_EQ(r["scene"]["index"], 2);
   EXPECT_EQ(r["events"], 10);
   // A click on a hidden button would be an error: both buttons showed when pressed.
@@ -426,7 +421,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   if (auto comma = number.find(','); comma != std::string::npos) number[comma] = '.';
   EXPECT_NEAR(std::stod(number), paid, 0.005 + 1e-9) << shown;
   // Kept on the device under "Money".
-  json stored = json::parse(slurp(prefs));
+  json stored = json::parse(readText(prefs));
   EXPECT_EQ(stored["float"]["Money"].get<double>(), paid) << stored.dump();
 }
 #endif

@@ -8,21 +8,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/AtomicWrite.h"
+#include "testkit/Content.h"
 
 namespace motorua {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Files may grow to `bytes` only, as on a disk that fills up part way through a write; a write
 // past it fails (EFBIG) instead of raising SIGXFSZ.
@@ -62,7 +55,7 @@ class AtomicWrite : public ::testing::Test {
 TEST_F(AtomicWrite, ReplacesTheFileWhole) {
   std::string text(100000, 'n');
   ASSERT_TRUE(writeFileAtomically(target, text));
-  EXPECT_EQ(slurp(target), text);
+  EXPECT_EQ(test::readText(target), text);
   EXPECT_FALSE(fs::exists(target + ".tmp"));
 }
 
@@ -74,7 +67,7 @@ TEST_F(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFile) {
   }
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("cannot write '" + target + ".tmp'"), std::string::npos) << r.error();
-  EXPECT_EQ(slurp(target), "old report");
+  EXPECT_EQ(test::readText(target), "old report");
   EXPECT_FALSE(fs::exists(target + ".tmp"));
 }
 
