@@ -232,7 +232,9 @@ TEST_F(Cli, AReportThatCannotBeWrittenWholeLeavesTheOldOne) {
   EXPECT_EQ(lines(o.err), 1) << o.err;
   EXPECT_NE(o.err.find("motorua: --report: cannot write"), std::string::npos) << o.err;
   EXPECT_EQ(readText(report), old);
-  EXPECT_FALSE(fs::exists(report + ".tmp"));
+  for (auto& e : fs::directory_iterator(dir))
+    EXPECT_FALSE(e.path().filename().string().starts_with("report.json."))
+        << "a temporary left behind: " << e.path();
 
   // Without the cap the same run writes its report whole, past the size the cap allowed.
   o = run(args);

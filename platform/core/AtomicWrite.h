@@ -10,8 +10,8 @@
 
 namespace motorua {
 
-/// Replaces `path` with `text`; a new file gets `mode` (less the umask). On failure the target
-/// is as it was and the temporary file (`path` + ".tmp") is gone.
+/// Replaces `path` with `text`, the file getting `mode`. On failure the target is as it was and
+/// the temporary file (`path` + ".XXXXXX", a name of its own) is gone.
 Result<void> writeFileAtomically(const std::string& path, std::string_view text, int mode = 0644);
 
 }  // namespace motorua

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AtomicWrite.h"
 #include "platform/core/Log.h"
 #include "platform/math/Utf8.h"
 
@@ -24,12 +25,6 @@ namespace {
 
 std::string reasonOf(int err) {
   return std::strerror(err);
-}
-
-std::string folderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The whole file and the identity of what was read, or the errno that stopped the read
@@ -61,17 +56,6 @@ int readAll(const std::string& path, std::string& out, struct stat& read) {
 bool sameFile(const std::string& path, const struct stat& read) {
   struct stat now {};
   return ::stat(path.c_str(), &now) == 0 && now.st_dev == read.st_dev && now.st_ino == read.st_ino;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  size_t off = 0;
-  while (off < text.size()) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    off += size_t(n);
-  }
-  return true;
 }
 
 // Moves the damaged file that was read to the first free "<path>.damaged[-N]", replacing nothing
@@ -165,33 +149,7 @@ Result<void> PrefStore::load() {
 }
 
 Result<void> PrefStore::write(const std::string& text) {
-  // A temporary name of its own: two processes saving one store never write one file.
-  std::string tmp = path_ + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return Error{"cannot write beside '" + path_ + "' (" + reasonOf(errno) + ")"};
-  if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return Error{"cannot write '" + tmp + "' (" + reasonOf(err) + ")"};
-  }
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return Error{"cannot write '" + tmp + "' (" + reasonOf(err) + ")"};
-  }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return Error{"cannot replace '" + path_ + "' (" + reasonOf(err) + ")"};
-  }
-  // The rename itself reaches the disk only with its folder.
-  int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  return writeFileAtomically(path_, text, 0600);
 }
 
 Result<void> PrefStore::flush() {

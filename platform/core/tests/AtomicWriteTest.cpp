@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/core/AtomicWrite.h"
 #include "testkit/Content.h"
@@ -48,6 +49,14 @@ class AtomicWrite : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  /// What the folder holds besides the target: a temporary left behind shows here.
+  std::vector<std::string> others() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "report.json") names.push_back(e.path().filename().string());
+    return names;
+  }
+
   fs::path dir;
   std::string target;
 };
@@ -56,7 +65,7 @@ TEST_F(AtomicWrite, ReplacesTheFileWhole) {
   std::string text(100000, 'n');
   ASSERT_TRUE(writeFileAtomically(target, text));
   EXPECT_EQ(test::readText(target), text);
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(others().empty());
 }
 
 TEST_F(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFile) {
@@ -66,9 +75,9 @@ TEST_F(AtomicWrite, AWriteThatFailsMidwayLeavesTheOldFile) {
     r = writeFileAtomically(target, std::string(100000, 'n'));
   }
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("cannot write '" + target + ".tmp'"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("cannot write '" + target + "."), std::string::npos) << r.error();
   EXPECT_EQ(test::readText(target), "old report");
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(others().empty());
 }
 
 TEST_F(AtomicWrite, AnUnwritablePlaceIsRefusedAndLeavesNothing) {
@@ -82,10 +91,9 @@ TEST_F(AtomicWrite, AnUnwritablePlaceIsRefusedAndLeavesNothing) {
     auto r = writeFileAtomically(path, "text");
     ASSERT_FALSE(r) << path;
     EXPECT_NE(r.error().find(fragment), std::string::npos) << r.error();
-    EXPECT_FALSE(fs::exists(path + ".tmp")) << path;
   }
   EXPECT_TRUE(fs::is_directory(dir / "taken"));
-  EXPECT_FALSE(fs::exists(dir / "no"));
+  EXPECT_EQ(others(), std::vector<std::string>{"taken"});
 }
 
 }  // namespace
