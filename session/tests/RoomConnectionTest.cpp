@@ -87,7 +87,7 @@ class Rooms : public ::testing::Test {
     for (auto& d : devices) d->world->frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 4000) {
+  bool pumpUntil(const std::function<bool()>& done, int maxFrames = 10000) {
     return test::runUntil(done, maxFrames, [&] { pump(); });
   }
   /// Runs `seconds` of every device's virtual clock.

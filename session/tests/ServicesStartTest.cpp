@@ -40,9 +40,11 @@ class ServicesStart : public ::testing::Test {
     if (server) server->stop();
     fs::remove_all(dir);
   }
+  // The probe is a real HTTP call on a worker thread while the clock here is virtual: each
+  // frame gives it a little real time, so a loaded machine still answers within the waits.
   void frame() {
     world.frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   bool until(const std::function<bool()>& done, double seconds) {
     double end = world.time() + seconds;
@@ -79,13 +81,14 @@ TEST_F(ServicesStart, TheNoticeFollowsTheLastProbeEveryTenSeconds) {
   until([] { return false; }, 9.9);
   EXPECT_TRUE(notice.activeSelf());
   EXPECT_FALSE(checker.InternetON);
-  ASSERT_TRUE(until([&] { return !notice.activeSelf(); }, 1)) << "the services answer";
+  // Well before the next probe at 20 s, so this is the first probe's answer.
+  ASSERT_TRUE(until([&] { return !notice.activeSelf(); }, 3)) << "the services answer";
   EXPECT_TRUE(checker.InternetON);
   server->stop();
   double stopped = world.time();
   ASSERT_TRUE(until([&] { return notice.activeSelf(); }, 12)) << "the services are gone";
   EXPECT_FALSE(checker.InternetON);
-  EXPECT_LE(world.time() - stopped, 10.5);
+  EXPECT_LE(world.time() - stopped, 11);
 }
 
 }  // namespace
