@@ -42,9 +42,22 @@ class Rooms : public ::testing::Test {
     test::writeSessionContent(content);
   }
   void TearDown() override {
-    devices.clear();
+    closeDevices();
     if (server) server->stop();
     fs::remove_all(dir);
+  }
+
+  /// Leaves each device's scene as the game does and lets the room call answer, so no call is
+  /// still in flight when its World goes.
+  void closeDevices() {
+    for (auto& d : devices)
+      if (RoomConnection* r = roomOf(*d)) d->world->destroy(r->gameObject());
+    pumpUntil([&] {
+      for (auto& d : devices)
+        if (NetworkManager::of(*d->world)) return false;
+      return true;
+    });
+    devices.clear();
   }
 
   /// A game device whose scene holds a room connection that starts from `c`. A client signs in
@@ -229,7 +242,7 @@ TEST_F(Rooms, TheWatchdogLeavesOnlyAfterTheGraceInTheBackground) {
     bool leaves;
   } cases[] = {{10, 30, false}, {45, 50, false}, {45, 0, true}};
   for (const Case& c : cases) {
-    devices.clear();
+    closeDevices();
     test::GameDevice& host = device({}, 0.05);
     ASSERT_TRUE(pumpUntil([&] { return hosting(host); })) << error(host);
     std::string id = roomOf(host)->lobby.id;
