@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/core/Json.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/physics/Physics.h"
 #include "rider/MotoStatus.h"
@@ -24,12 +23,19 @@ struct Limits {
 
 /// The crash limits the default bike ships with.
 Limits shippedLimits() {
-  std::ifstream in(std::string(MOTORUA_CONTENT_DIR) + "/templates/Moto.json");
-  nlohmann::json moto = nlohmann::json::parse(in);
-  for (auto& c : moto["components"])
-    if (c["type"] == "MotoStatus")
-      return {c["AngleLimit"].get<float>(), c["impactThreshold"].get<float>(),
-              c["angularThreshold"].get<float>()};
+  Result<Json> moto =
+      Json::parse(test::readText(std::string(MOTORUA_CONTENT_DIR) + "/templates/Moto.json"));
+  const Json* components = moto ? moto->find("components") : nullptr;
+  if (components)
+    for (const Json& c : components->items()) {
+      const Json* type = c.find("type");
+      if (!type || *type != Json("MotoStatus")) continue;
+      auto number = [&](const char* key) {
+        const Json* v = c.find(key);
+        return v ? float(v->asNumber()) : 0.f;
+      };
+      return {number("AngleLimit"), number("impactThreshold"), number("angularThreshold")};
+    }
   ADD_FAILURE() << "the default bike has no crash state";
   return {};
 }
