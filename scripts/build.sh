@@ -15,4 +15,5 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake "$dir" -DMOTORUA_WERROR=ON "$@"
 fi
-cmake --build "$dir" -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the parallel jobs (a machine shared by builds).
+cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
