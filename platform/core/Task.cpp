@@ -1,11 +1,17 @@
 #include "platform/core/Task.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace motorua::detail {
 
 TaskStateBase::~TaskStateBase() {
   if (error && !observed) reportUnobservedTaskFailure(error);
+}
+
+void TaskStateBase::abandon() noexcept {
+  abandoned = true;
+  if (auto c = std::exchange(continuation, nullptr)) c.destroy();
 }
 
 void reportUnobservedTaskFailure(std::exception_ptr error) {

@@ -1,6 +1,9 @@
 #pragma once
 // Tasks: awaitable results of online-service calls. They start at once, resume their awaiter
 // on the main thread, and belong to no component: code after an await re-checks its handles.
+// A task that can no longer complete (every source of it gone unfinished, as when the World and
+// its services go with calls in flight) takes the coroutines waiting on it along: their frames
+// are destroyed without resuming, so nothing they hold leaks.
 
 #include <coroutine>
 #include <exception>
@@ -14,10 +17,14 @@ namespace motorua {
 namespace detail {
 struct TaskStateBase {
   bool done = false;
-  bool observed = false;  // someone awaited or read the outcome
+  bool observed = false;   // someone awaited or read the outcome
+  bool abandoned = false;  // it can never complete
   std::exception_ptr error;
   std::coroutine_handle<> continuation;
   ~TaskStateBase();
+  /// Nothing can complete this task any more: destroy the coroutine suspended on it (which in
+  /// turn abandons the task that coroutine would have completed).
+  void abandon() noexcept;
 };
 template <class T>
 struct TaskState : TaskStateBase {
@@ -55,6 +62,14 @@ class Task {
 
   struct PromiseBase {
     std::shared_ptr<State> state = std::make_shared<State>();
+    PromiseBase() = default;
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    // A frame destroyed before it finished (it was waiting on an abandoned task) will never
+    // complete its own task either.
+    ~PromiseBase() {
+      if (!state->done) state->abandon();
+    }
     Task get_return_object() { return Task(state); }
     std::suspend_never initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {state}; }
@@ -83,7 +98,10 @@ class Task {
   const std::shared_ptr<State>& state() const { return state_; }
 
   bool await_ready() const noexcept { return state_->done; }
-  void await_suspend(std::coroutine_handle<> h) { state_->continuation = h; }
+  void await_suspend(std::coroutine_handle<> h) {
+    if (state_->abandoned) return h.destroy();  // nothing will ever resume it
+    state_->continuation = h;
+  }
   decltype(auto) await_resume() {
     state_->observed = true;
     if (state_->error) std::rethrow_exception(state_->error);
@@ -94,11 +112,13 @@ class Task {
   std::shared_ptr<State> state_;
 };
 
-/// The producing side of a task, for platform services: complete it on the main thread.
+/// The producing side of a task, for platform services: complete it on the main thread. Copies
+/// share one task; when the last copy goes with the task unfinished, the task is abandoned.
 template <class T>
 class TaskSource {
  public:
-  TaskSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  TaskSource()
+      : state_(std::make_shared<detail::TaskState<T>>()), life_(std::make_shared<Life>(state_)) {}
   Task<T> task() const { return Task<T>(state_); }
   template <class... U>
   void setResult(U&&... v) {
@@ -118,7 +138,17 @@ class TaskSource {
     state_->done = true;
     if (auto c = std::exchange(state_->continuation, nullptr)) c.resume();
   }
+  struct Life {
+    explicit Life(std::shared_ptr<detail::TaskState<T>> s) : state(std::move(s)) {}
+    Life(const Life&) = delete;
+    Life& operator=(const Life&) = delete;
+    ~Life() {
+      if (!state->done) state->abandon();
+    }
+    std::shared_ptr<detail::TaskState<T>> state;
+  };
   std::shared_ptr<detail::TaskState<T>> state_;
+  std::shared_ptr<Life> life_;  // shared by the copies: the last one out abandons
 };
 
 }  // namespace motorua

@@ -113,6 +113,8 @@ struct OnlineServices::Impl {
   std::thread watchdog;
 
   static constexpr int kWorkers = 6;
+  // Calls sent whose tasks have not completed yet; main thread only.
+  std::shared_ptr<int> inFlight = std::make_shared<int>(0);
 
   explicit Impl(World& w) : world(w) {
     if (!w.options().prefsPath.empty())
@@ -122,11 +124,15 @@ struct OnlineServices::Impl {
   }
 
   ~Impl() {
+    // Calls that never ran are dropped outside the lock: their tasks are abandoned, which
+    // destroys the coroutines waiting on them.
+    std::deque<std::function<void()>> unrun;
     {
       std::lock_guard lock(queueMutex);
       stopping = true;
-      jobs.clear();
+      unrun.swap(jobs);
     }
+    unrun.clear();
     queueWake.notify_all();
     {
       std::lock_guard lock(activeMutex);
@@ -183,10 +189,12 @@ struct OnlineServices::Impl {
   Task<T> submit(Service s, std::function<T()> work) {
     TaskSource<T> source;
     Task<T> task = source.task();
-    enqueue([this, s, source, work = std::move(work)]() mutable {
+    ++*inFlight;
+    enqueue([this, s, source, work = std::move(work), count = inFlight]() mutable {
       std::shared_ptr<T> value;
       std::exception_ptr error = capture(s, [&] { value = std::make_shared<T>(work()); });
-      world.post([source, value, error]() mutable {
+      world.post([source, value, error, count]() mutable {
+        --*count;
         if (error) return source.setError(error);
         source.setResult(std::move(*value));
       });
@@ -199,9 +207,12 @@ struct OnlineServices::Impl {
                         std::function<void(bool)> onMain = nullptr) {
     TaskSource<void> source;
     Task<void> task = source.task();
-    enqueue([this, s, source, work = std::move(work), onMain = std::move(onMain)]() mutable {
+    ++*inFlight;
+    enqueue([this, s, source, work = std::move(work), onMain = std::move(onMain),
+             count = inFlight]() mutable {
       std::exception_ptr error = capture(s, work);
-      world.post([source, error, onMain]() mutable {
+      world.post([source, error, onMain, count]() mutable {
+        --*count;
         if (onMain) onMain(!error);
         if (error) return source.setError(error);
         source.setResult();
@@ -458,6 +469,10 @@ Task<void> OnlineServices::initialize() {
   TaskSource<void> done;
   done.setResult();
   return done.task();
+}
+
+int OnlineServices::callsInFlight() const {
+  return *impl_->inFlight;
 }
 
 bool OnlineServices::isInitialized() const {

@@ -56,6 +56,9 @@ class OnlineServices : public WorldSystem {
   Task<HttpGetResult> httpGet(std::string url);
   /// The services' root address, the connectivity probe's target.
   std::string probeAddress() const;
+  /// Calls sent whose tasks have not completed yet (a test on a virtual clock gives them the
+  /// real time they need before it moves on).
+  int callsInFlight() const;
 
   struct Impl;
 

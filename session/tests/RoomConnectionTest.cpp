@@ -97,7 +97,12 @@ class Rooms : public ::testing::Test {
     return *d.world->system<OnlineServices>();
   }
   void pump() {
-    for (auto& d : devices) d->world->frame();
+    std::vector<World*> worlds;
+    for (auto& d : devices) {
+      d->world->frame();
+      worlds.push_back(d->world.get());
+    }
+    test::answerCalls(worlds);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   bool pumpUntil(const std::function<bool()>& done, int maxFrames = 10000) {
@@ -165,8 +170,9 @@ TEST_F(Rooms, AClientJoinsTheHostsRoomRidesWithItAndIsToldWhenTheHostLeaves) {
   EXPECT_EQ(roomOf(client)->lobby.data.count("START_KEY"), 1u);
   EXPECT_EQ(listed(client).at(0).playerCount, 2);
 
-  // Another 13 s of real time: the second probe.
+  // Another 13 s of real time: the second probe, answered over real HTTP.
   runFor(13.1);
+  EXPECT_TRUE(pumpUntil([&] { return count(host, "Here") >= 2; }));
   EXPECT_EQ(count(host, "Here"), 2);
 
   hostRoom.DestroyThis();
@@ -175,11 +181,29 @@ TEST_F(Rooms, AClientJoinsTheHostsRoomRidesWithItAndIsToldWhenTheHostLeaves) {
   EXPECT_TRUE(pumpUntil([&] { return host.world->sceneIndex() == 1; }));
   EXPECT_EQ(error(host), "");
   EXPECT_TRUE(pumpUntil([&] { return listed(host).empty(); })) << "the host deleted its room";
-  EXPECT_EQ(NetworkManager::of(*client.world), nullptr);
-  EXPECT_EQ(NetworkManager::of(*host.world), nullptr);
+  // Each goes once its own room call has answered.
+  EXPECT_TRUE(pumpUntil([&] { return NetworkManager::of(*client.world) == nullptr; }));
+  EXPECT_TRUE(pumpUntil([&] { return NetworkManager::of(*host.world) == nullptr; }));
   runFor(0.5);
   EXPECT_EQ(menuLoads(client), 1);
   EXPECT_EQ(menuLoads(host), 1);
+}
+
+// The World may go (the game quits) while a room call is still pending: the coroutines waiting
+// on it are released with it, which LeakSanitizer checks in the sanitizer build.
+TEST_F(Rooms, AWorldGoingWithARoomCallInFlightLeavesNothingBehind) {
+  enum class When { Starting, Leaving };
+  for (When when : {When::Starting, When::Leaving}) {
+    test::GameDevice& host = device({});
+    if (when == When::Leaving) {
+      ASSERT_TRUE(pumpUntil([&] { return hosting(host); })) << error(host);
+      roomOf(host)->DestroyThis();
+    }
+    host.world->frame();  // the session starts, or the room's deletion is sent
+    EXPECT_GT(servicesOf(host).callsInFlight(), 0);
+    EXPECT_NE(NetworkManager::of(*host.world), nullptr) << "the call has not answered yet";
+    devices.clear();
+  }
 }
 
 TEST_F(Rooms, EveryFailureEndsInTheMenuWithItsText) {
@@ -276,7 +300,7 @@ TEST_F(Rooms, TheWatchdogLeavesOnlyAfterTheGraceInTheBackground) {
     if (!c.leaves) {
       int before = count(host, "Here");
       runFor(13.1);
-      EXPECT_GT(count(host, "Here"), before);
+      EXPECT_TRUE(pumpUntil([&] { return count(host, "Here") > before; }));
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "server/testing/ServicesProcess.h"
 #include "session/Initialize.h"
 #include "session/NetWorkChecker.h"
+#include "session/tests/SessionContent.h"
 #include "testkit/TestKit.h"
 
 namespace motorua {
@@ -40,11 +41,9 @@ class ServicesStart : public ::testing::Test {
     if (server) server->stop();
     fs::remove_all(dir);
   }
-  // The probe is a real HTTP call on a worker thread while the clock here is virtual: each
-  // frame gives it a little real time, so a loaded machine still answers within the waits.
   void frame() {
     world.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    test::answerCalls({&world});
   }
   bool until(const std::function<bool()>& done, double seconds) {
     double end = world.time() + seconds;

@@ -2,10 +2,14 @@
 // Content of the session tests: the game's content plus a spawner template, a menu to return
 // to, and spawn points on the test track.
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/services/OnlineServices.h"
 #include "testkit/game/GameKit.h"
 
 namespace motorua::test {
@@ -28,6 +32,22 @@ inline void writeSessionContent(const ContentDir& dir) {
     ]})");
   dir.write("scenes/Menu.json", R"({"name": "Menu", "objects": [
     {"name": "MenuProbe", "components": [{"type": "MenuProbe"}]}]})");
+}
+
+/// The online calls are real HTTP on worker threads while the clocks here are virtual: after a
+/// frame, the worlds run frames of no time until every call they sent has answered (at most
+/// `realSeconds`), so a loaded machine answers at the same virtual moment as an idle one.
+inline void answerCalls(const std::vector<World*>& worlds, double realSeconds = 10) {
+  auto pending = [&] {
+    for (World* w : worlds)
+      if (auto* s = w->system<OnlineServices>(); s && s->callsInFlight() > 0) return true;
+    return false;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (pending() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (World* w : worlds) w->frame(0);
+  }
 }
 
 /// The spawn points every session test scene holds, in lookup order.

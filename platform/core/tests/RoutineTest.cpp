@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/core/tests/TestWorld.h"
 
 namespace motorua {
@@ -180,6 +183,72 @@ TEST(Tasks, AwaitingRoutineOfADestroyedOwnerIsDropped) {
   src.setResult(1);
   w.frame(0.02);
   SUCCEED() << "nothing resumed into the destroyed component (ASan checks)";
+}
+
+// A task nobody can complete any more (its sources went unfinished, as when the World and its
+// services go with a call in flight) destroys the coroutines waiting on it, down the chain, so
+// their frames and what they hold do not leak.
+struct Held {
+  int* count;
+  explicit Held(int* c) : count(c) {}
+  Held(const Held&) = delete;
+  ~Held() { ++*count; }
+};
+
+Task<int> holding(Task<int> inner, int* released, bool* resumed) {
+  Held held(released);
+  int v = co_await inner;
+  *resumed = true;
+  co_return v;
+}
+
+Task<void> holdingOuter(Task<int> inner, int* released, bool* resumed) {
+  Held held(released);
+  (void)co_await holding(std::move(inner), released, resumed);
+  *resumed = true;
+}
+
+TEST(Tasks, AnAbandonedTaskReleasesTheCoroutinesWaitingOnItWithoutResumingThem) {
+  struct Case {
+    const char* name;
+    int sourceCopies;  // copies of the source alive besides the first
+    bool awaitAfter;   // the coroutine first awaits once the source is already gone
+  } cases[] = {{"one source", 0, false}, {"copies", 2, false}, {"awaited late", 0, true}};
+  for (const Case& c : cases) {
+    int released = 0;
+    bool resumed = false;
+    auto source = std::make_unique<TaskSource<int>>();
+    std::vector<TaskSource<int>> copies(static_cast<size_t>(c.sourceCopies), *source);
+    Task<int> task = source->task();
+    Task<void> outer;
+    if (!c.awaitAfter) outer = holdingOuter(task, &released, &resumed);
+    source.reset();
+    if (!copies.empty()) {
+      EXPECT_EQ(released, 0) << c.name << ": a copy of the source may still complete it";
+    }
+    copies.clear();
+    if (c.awaitAfter) {
+      EXPECT_EQ(released, 0) << c.name << ": nothing waited yet";
+      outer = holdingOuter(task, &released, &resumed);
+    }
+    EXPECT_EQ(released, 2) << c.name << ": both frames destroyed";
+    EXPECT_FALSE(resumed) << c.name;
+    EXPECT_FALSE(outer.done()) << c.name;
+  }
+}
+
+TEST(Tasks, ACompletedSourceGoingAbandonsNothing) {
+  int released = 0;
+  bool resumed = false;
+  Task<void> outer;
+  {
+    TaskSource<int> source;
+    outer = holdingOuter(source.task(), &released, &resumed);
+    source.setResult(3);
+  }
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(outer.done());
+  EXPECT_EQ(released, 2);
 }
 
 }  // namespace
