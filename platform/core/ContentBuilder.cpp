@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unordered_set>
 
@@ -21,10 +22,11 @@ namespace motorua {
 using detail::json;
 
 namespace {
-const std::unordered_set<std::string> kObjectKeys = {"name",     "tag",      "layer", "active",
-                                                     "position", "rotation", "scale", "components",
-                                                     "children", "template"};
+const std::unordered_set<std::string> kObjectKeys = {
+    "name",  "tag",        "layer",    "active",   "position", "rotation",
+    "scale", "components", "children", "template", "overrides"};
 const std::unordered_set<std::string> kComponentKeys = {"type", "enabled"};
+const std::unordered_set<std::string> kOverrideKeys = {"type", "object"};
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxObjects = 20000;  // the city, the largest scene, has about a thousand
 
@@ -113,6 +115,14 @@ GameObject* ContentBuilder::node(const json& n, GameObject* parent, GameObject* 
       for (auto& c : *ch) node(c, go, pathRoot, false, depth + 1);
     }
   }
+  // Overrides come last: they change components that the template (or the entries above) made.
+  if (auto os = n.find("overrides"); os != n.end()) {
+    if (!os->is_array()) {
+      fail(where, "overrides", "expected an array");
+    } else {
+      for (auto& on : *os) override(on, *go, pathRoot);
+    }
+  }
   return go;
 }
 
@@ -157,6 +167,31 @@ void ContentBuilder::component(const json& cn, GameObject& go, GameObject* pathR
   pending_.push_back({&ref, &cn, pathRoot, file_, type});
 }
 
+void ContentBuilder::override(const json& on, GameObject& go, GameObject* pathRoot) {
+  std::string where = go.path();
+  if (!on.is_object()) return fail(where, "overrides", "an override must be a JSON object");
+  auto t = on.find("type");
+  if (t == on.end() || !t->is_string())
+    return fail(where, "overrides", "an override needs the \"type\" it changes");
+  std::string type = t->get<std::string>();
+  GameObject* target = &go;
+  if (auto o = on.find("object"); o != on.end()) {
+    if (!o->is_string()) return fail(where, "overrides", "\"object\" must be a path");
+    std::string path = o->get<std::string>();
+    if (!path.empty() && path != ".") {
+      Transform* found = go.transform().find(path);
+      if (!found) return fail(where, "overrides", "no object \"" + printable(path) + "\"");
+      target = &found->gameObject();
+    }
+  }
+  for (auto& c : target->components())
+    if (world_.types().nameOf(*c) == type) {
+      pending_.push_back({c.get(), &on, pathRoot, file_, type, true});
+      return;
+    }
+  fail(target->path(), "overrides", "no " + printable(type) + " component to override");
+}
+
 void ContentBuilder::objectKeys(const json& n, GameObject& go, const std::string& where) {
   if (auto it = n.find("name"); it != n.end()) {
     if (it->is_string())
@@ -182,8 +217,14 @@ void ContentBuilder::objectKeys(const json& n, GameObject& go, const std::string
     else
       fail(where, "active", "expected true or false");
   }
-  GameObject* p = go.parent();
-  go.activeInHierarchy_ = go.activeSelf_ && (p ? p->activeInHierarchy_ : true);
+  // A template's objects are built before the entry that places it says "active": false, so
+  // the whole subtree follows, not the root alone.
+  std::function<void(GameObject&)> settle = [&](GameObject& g) {
+    GameObject* p = g.parent();
+    g.activeInHierarchy_ = g.activeSelf_ && (p ? p->activeInHierarchy_ : true);
+    for (Transform* ch : g.transform().children()) settle(ch->gameObject());
+  };
+  settle(go);
   if (auto f = vec(n, "position", 3, 3, where))
     go.transform().setLocalPosition({f->v[0], f->v[1], f->v[2]});
   if (auto f = vec(n, "rotation", 3, 4, where)) {
@@ -239,7 +280,8 @@ void ContentBuilder::fields() {
         *p.node, p.file, p.c->gameObject().path(), p.typeName + ".",
         [&, pathRoot](std::string_view path) { return resolve(path, pathRoot); });
     p.c->reflect(reader);
-    for (auto& e : reader.finish(kComponentKeys)) errors_.push_back(std::move(e));
+    for (auto& e : reader.finish(p.isOverride ? kOverrideKeys : kComponentKeys))
+      errors_.push_back(std::move(e));
   }
 }
 

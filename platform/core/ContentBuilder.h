@@ -74,9 +74,11 @@ class ContentBuilder {
     GameObject* pathRoot;  // nullptr: paths start at the scene's roots
     std::string file;
     std::string typeName;
+    bool isOverride = false;  // fields of a component already built (an "overrides" entry)
   };
 
   void component(const detail::json& cn, GameObject& go, GameObject* pathRoot);
+  void override(const detail::json& on, GameObject& go, GameObject* pathRoot);
   void objectKeys(const detail::json& n, GameObject& go, const std::string& where);
   std::optional<detail::Floats> vec(const detail::json& n, const char* key, std::size_t minN,
                                     std::size_t maxN, const std::string& where);

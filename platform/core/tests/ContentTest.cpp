@@ -172,6 +172,48 @@ TEST_F(ContentFixture, FieldsOfEveryKindLoadAndReadBack) {
   EXPECT_FALSE(w->content().readField(*t, "tuning.nothing").ok());
 }
 
+TEST_F(ContentFixture, ATemplatePlacedInactiveIsInactiveAllTheWayDown) {
+  auto made = w->content().instantiateText(
+      R"([{"template": "Pair", "name": "Off", "active": false}])", "off.json", nullptr);
+  ASSERT_TRUE(made.ok());
+  GameObject* off = made.value().front();
+  GameObject* wheel = off->findChild("Wheel");
+  EXPECT_FALSE(off->activeInHierarchy());
+  EXPECT_TRUE(wheel->activeSelf());
+  EXPECT_FALSE(wheel->activeInHierarchy()) << "the template's child hides with its root";
+  EXPECT_FALSE(wheel->getComponent<Recorder>()->created());
+  off->setActive(true);
+  EXPECT_TRUE(wheel->activeInHierarchy());
+  EXPECT_TRUE(wheel->getComponent<Recorder>()->created());
+}
+
+// A variant changes fields of what its template made and leaves the rest as the template set it.
+TEST_F(ContentFixture, OverridesChangeTheTemplatesComponentsInPlace) {
+  dir.write("templates/Base.json", R"({"name": "Base",
+    "components": [{"type": "Tuned", "tuning": {"torque": 10, "gears": 5, "ratios": [1, 2]},
+                    "offset": [1, 2, 3]}],
+    "children": [{"name": "Body", "components": [{"type": "Tuned", "tint": [1, 0, 0, 1]}]}]})");
+  dir.write("templates/Variant.json", R"({"template": "Base", "name": "Variant",
+    "overrides": [{"type": "Tuned", "tuning": {"torque": 14, "ratios": [3]}},
+                  {"object": "Body", "type": "Tuned", "tint": [0, 0, 1, 1], "pivot": "."}]})");
+  auto made = w->instantiate(TemplateRef{"Variant"});
+  ASSERT_TRUE(made.ok()) << made.error();
+  GameObject* root = made.value();
+  auto tuned = root->getComponents<Tuned>();
+  ASSERT_EQ(tuned.size(), 1u) << "an override adds no component";
+  EXPECT_EQ(tuned[0]->tuning.torque, 14);
+  EXPECT_EQ(tuned[0]->tuning.gears, 5) << "fields the override leaves out keep the template's";
+  EXPECT_EQ(tuned[0]->tuning.ratios, std::vector<float>{3});
+  EXPECT_EQ(tuned[0]->offset, (Vec3{1, 2, 3}));
+  auto* body = root->findChild("Body")->getComponent<Tuned>();
+  EXPECT_EQ(body->tint, (Color{0, 0, 1, 1}));
+  EXPECT_EQ(body->pivot.get(), &root->transform()) << "paths start at the variant's root";
+  // The template itself is untouched by its variant.
+  auto base = w->instantiate(TemplateRef{"Base"});
+  ASSERT_TRUE(base.ok()) << base.error();
+  EXPECT_EQ(base.value()->getComponent<Tuned>()->tuning.torque, 10);
+}
+
 TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
   struct Case {
     const char* json;
@@ -201,6 +243,14 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
       {R"({"name": "A", "template": "Pair\u0000.json"})", "A", "template",
        "not a template id: \"Pair\\x00.json\""},
       {R"({"name": "A", "template": "/tmp/Pair"})", "A", "template", "not a template id"},
+      {R"({"template": "Pair", "overrides": [{"type": "Tuned"}]})", "Pair", "overrides",
+       "no Tuned component to override"},
+      {R"({"template": "Pair", "overrides": [{"object": "Nope", "type": "Recorder"}]})", "Pair",
+       "overrides", "no object \"Nope\""},
+      {R"({"template": "Pair", "overrides": [{"type": "Recorder", "lable": "x"}]})", "Pair",
+       "Recorder.lable", "unknown field"},
+      {R"({"template": "Pair", "overrides": [{"label": "x"}]})", "Pair", "overrides",
+       "needs the \"type\""},
   };
   for (const Case& c : cases) {
     size_t rootsBefore = w->roots().size();
