@@ -42,6 +42,9 @@
 #ifdef MOTORUA_HAS_SOUND
 #include "sound/SoundTypes.h"
 #endif
+#ifdef MOTORUA_HAS_SHELL
+#include "shell/ShellTypes.h"
+#endif
 
 namespace motorua {
 
@@ -87,6 +90,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_SOUND
   registerSoundTypes(types);
+#endif
+#ifdef MOTORUA_HAS_SHELL
+  registerShellTypes(types);
 #endif
   (void)types;
 }

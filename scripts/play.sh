@@ -4,8 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build"
-# With no arguments, ride solo on the test track.
-[ $# -eq 0 ] && set -- --scene TestRide
+# With no arguments, the game starts as a player meets it: the loading scene, then the menu.
+[ $# -eq 0 ] && set -- --scene Loading
 # Local rooms use the services on loopback (content/services.json points there); solo play needs
 # none, so if they cannot start (another copy already holds the ports) the game still runs.
 services_pid=""
