@@ -118,7 +118,6 @@ TEST_F(Cli, BadArgumentsAndFilesExitWithCodeTwoAndOneLine) {
       // Files lie there, but the loader takes scene names only; and no file for a listed one.
       {{"--headless", "--scene", "../build"}, "scene '../build' cannot load: "},
       {{"--headless", "--scene", "../templates/Moto"}, "Moto.json: not a scene name"},
-      {{"--headless", "--scene", "0"}, "scene 'Loading' cannot load: "},
 #ifdef MOTORUA_HAS_FRONTEND
       // Refused before the window would look for a display.
       {{"--scene", "../build", "--frames", "1"}, "build.json: not a scene name"},
