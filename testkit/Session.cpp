@@ -8,6 +8,7 @@ Device::Device(const DeviceSetup& setup) {
   WorldOptions o;
   o.contentRoot = setup.contentRoot;
   o.frameDelta = setup.frameDelta;
+  o.prefsPath = setup.prefsPath;
   world = std::make_unique<World>(o);
   if (setup.types) setup.types(world->types());
   if (!setup.scene.empty() && !world->loadSceneNow(setup.scene)) {

@@ -30,6 +30,7 @@ struct DeviceSetup {
   std::function<void(TypeRegistry&)> types;  // the component types the device knows
   std::function<void(World&)> prepare;       // after the scene, before the manager
   std::string playerTemplate;                // the manager's player object; empty: none
+  std::string prefsPath;                     // the device's preference file; empty: in memory
 };
 
 /// One device: a World with a networking manager, the scene's own if it brings one, that

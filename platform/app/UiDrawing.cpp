@@ -211,7 +211,7 @@ struct UiDrawing::Impl {
   }
 
   void drawColorPicker(ColorPicker& p, const ScreenRect& r) {
-    // The colour field on the left, the chosen colour as a swatch on the right.
+    // The colour field on the left; on the right the chosen colour above the starting one.
     float split = r.min.x + r.size().x * 0.8f;
     ScreenRect field{r.min, {split - 4, r.max.y}};
     const int steps = 12;
@@ -224,7 +224,9 @@ struct UiDrawing::Impl {
     }
     outline(field, rgba(kOutline));
     ScreenRect swatch{{split, r.min.y}, r.max};
-    fill(swatch, rgba(p.color()));
+    float mid = r.min.y + r.size().y * 0.25f;
+    fill({{split, mid}, r.max}, rgba(p.color()));
+    fill({{split, r.min.y}, {r.max.x, mid}}, rgba(p.startingColor()));
     outline(swatch, rgba(kOutline));
     drawingPickers.push_back({&p, field});
   }

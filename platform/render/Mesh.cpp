@@ -169,9 +169,28 @@ void Mesh::computeNormals() {
   for (Vec3& n : normals) n = n.normalized();
 }
 
+namespace {
+/// The same shape in two sub-meshes: the faces turned up (the top) in the second, the rest in
+/// the first, so a part can carry a body colour and an accent colour.
+std::shared_ptr<const Mesh> twoTone(const Mesh& one, std::string name) {
+  auto m = std::make_shared<Mesh>(one);
+  m->name = std::move(name);
+  m->backendSlot = 0;
+  const auto tris = one.submeshes[0];
+  m->submeshes.assign(2, {});
+  for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+    bool up = true;
+    for (size_t k = 0; k < 3; ++k) up = up && one.normals[tris[i + k]].y > 0.5f;
+    auto& out = m->submeshes[up ? 1 : 0];
+    out.insert(out.end(), tris.begin() + long(i), tris.begin() + long(i) + 3);
+  }
+  return m;
+}
+}  // namespace
+
 bool isPrimitiveName(std::string_view name) {
   return name == "box" || name == "sphere" || name == "cylinder" || name == "capsule" ||
-         name == "plane";
+         name == "plane" || name == "box2" || name == "cylinder2";
 }
 
 Result<std::shared_ptr<const Mesh>> makePrimitive(std::string_view name) {
@@ -180,6 +199,8 @@ Result<std::shared_ptr<const Mesh>> makePrimitive(std::string_view name) {
   if (name == "capsule") return roundBody("capsule", 0.5f, 0.5f);
   if (name == "cylinder") return cylinder();
   if (name == "plane") return plane();
+  if (name == "box2") return twoTone(*box(), "box2");
+  if (name == "cylinder2") return twoTone(*cylinder(), "cylinder2");
   return Error{"unknown primitive \"" + std::string(name) + "\""};
 }
 

@@ -32,7 +32,8 @@ struct Mesh {
 
 /// The primitives at the sizes a scene expects: a unit box, sphere and capsule (1 wide,
 /// the capsule and cylinder 2 tall), and a 10 x 10 plane on y = 0 facing up.
-/// Unknown names give an error.
+/// "box2" and "cylinder2" are the box and the cylinder with their top faces in a second
+/// sub-mesh. Unknown names give an error.
 Result<std::shared_ptr<const Mesh>> makePrimitive(std::string_view name);
 bool isPrimitiveName(std::string_view name);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/render/Mesh.h"
 
 namespace motorua {
@@ -60,6 +62,27 @@ TEST(Primitives, PlaneLiesOnGroundFacingUpAndUnknownNamesAreRefused) {
     EXPECT_NEAR(std::abs(p.x), 5, 1e-6);
   }
   EXPECT_FALSE(makePrimitive("cube").ok());
+}
+
+// A two-tone primitive is its plain shape with the faces turned up moved to a second sub-mesh.
+TEST(Primitives, TwoToneShapesSplitTheirTopIntoASecondSubmesh) {
+  for (const char* name : {"box2", "cylinder2"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(isPrimitiveName(name));
+    const auto twoMesh = makePrimitive(name).value();
+    const auto oneMesh = makePrimitive(std::string_view(name, std::strlen(name) - 1)).value();
+    const Mesh &two = *twoMesh, &one = *oneMesh;
+    ASSERT_EQ(two.submeshes.size(), 2u);
+    EXPECT_EQ(two.positions.size(), one.positions.size());
+    EXPECT_EQ(two.submeshes[0].size() + two.submeshes[1].size(), one.submeshes[0].size());
+    ASSERT_FALSE(two.submeshes[1].empty());
+    for (auto i : two.submeshes[1]) EXPECT_GT(two.normals[i].y, 0.5f);
+    for (size_t i = 0; i < two.submeshes[0].size(); i += 3) {
+      bool up = true;
+      for (size_t k = 0; k < 3; ++k) up = up && two.normals[two.submeshes[0][i + k]].y > 0.5f;
+      EXPECT_FALSE(up) << "an upward face left in the body";
+    }
+  }
 }
 
 TEST(StaticMeshes, ParseWithSubmeshesAndComputedNormals) {
