@@ -76,8 +76,20 @@ void OficinaController::OnChanged(bool, bool curr) {
 }
 
 void OficinaController::showChilds(bool on) {
-  for (auto& c : childs)
-    if (c) c->setActive(on);
+  // Only what the garage hid comes back: children that were inactive (the passenger, the
+  // kickstand, the fallen bike's colliders) stay as their own code left them.
+  hiddenByGarage_.resize(childs.size(), false);
+  for (size_t i = 0; i < childs.size(); ++i) {
+    GameObject* c = childs[i].get();
+    if (!c) continue;
+    if (!on && c->activeSelf()) {
+      c->setActive(false);
+      hiddenByGarage_[i] = true;
+    } else if (on && hiddenByGarage_[i]) {
+      c->setActive(true);
+      hiddenByGarage_[i] = false;
+    }
+  }
 }
 
 void OficinaController::ownerChanged(bool inside) {

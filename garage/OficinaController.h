@@ -56,6 +56,7 @@ class OficinaController : public NetworkBehaviour {
   void ownerChanged(bool inside);
   void showChilds(bool on);
   EventList<bool, bool>::Id subscription_ = 0;
+  std::vector<bool> hiddenByGarage_;  // per entry of childs
 };
 
 }  // namespace motorua
