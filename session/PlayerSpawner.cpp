@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Random.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/net/NetworkObject.h"
 
@@ -15,14 +14,20 @@ void PlayerSpawner::onCreate() {
   for (GameObject* g : world().findAllWithTag("Spawner")) points.emplace_back(g);
   if (!isOwner()) return;
   int motoID = world().prefs().getInt("IdBike", 0);
-  int spawner = drawSpawnPoint(world(), static_cast<int>(points.size()));
+  int spawner = drawSpawnPoint(world(), static_cast<int>(points.size()), ownerClientId());
   if (auto r = SpawnPlayerServerRpc(ownerClientId(), motoID, spawner); !r)
     log().error("PlayerSpawner: the spawn request was not sent: " + r.error());
 }
 
-int PlayerSpawner::drawSpawnPoint(World& world, int count) {
-  // The last spawn point is never drawn; a single one still gives 0.
-  return Random::of(world).range(0, count - 1);
+int PlayerSpawner::drawSpawnPoint(World& world, int count, std::uint64_t player) {
+  // The last spawn point is never drawn; a single one still gives 0. Devices seeded alike (the
+  // headless runs) draw alike, so each client's draw is turned on by its id: still uniform for
+  // every player, and such players start apart.
+  int usable = count - 1;
+  int draw = SpawnRandom::of(world).range(0, usable);
+  if (usable <= 1) return draw;
+  auto n = static_cast<std::uint64_t>(usable);
+  return static_cast<int>((static_cast<std::uint64_t>(draw) + player % n) % n);
 }
 
 void PlayerSpawner::spawnOnServer(const CallContext& ctx, std::uint64_t playerId, int motoID,

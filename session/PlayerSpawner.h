@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/net/NetworkBehaviour.h"
 
@@ -20,6 +21,16 @@ struct SpawnPoints : WorldSystem {
   }
 };
 
+/// The spawn draw's own random numbers, seeded from the World's seed: drawing them never shifts
+/// the World's other draws (the first delivery job of a run, say).
+struct SpawnRandom : WorldSystem {
+  explicit SpawnRandom(World& world) : numbers(world) {
+    numbers.seed(Random::of(world).seedValue() ^ 0x5370617761ull);
+  }
+  Random numbers;
+  static Random& of(World& world) { return world.systemOrAdd<SpawnRandom>().numbers; }
+};
+
 class PlayerSpawner : public NetworkBehaviour {
  public:
   std::vector<TemplateRef> prefabs;  // player bike templates, indexed by bike number
@@ -30,8 +41,8 @@ class PlayerSpawner : public NetworkBehaviour {
   void reflect(Reflector& r) override { r.field("prefabs", prefabs); }
   void onCreate() override;
 
-  /// The spawn point index the owner asks for among `count` points.
-  static int drawSpawnPoint(World& world, int count);
+  /// The spawn point index that client `player` asks for among `count` points.
+  static int drawSpawnPoint(World& world, int count, std::uint64_t player);
 
  private:
   void spawnOnServer(const CallContext& ctx, std::uint64_t playerId, int motoID, int spawner);

@@ -202,7 +202,16 @@ void RoomConnection::CreateServerLocal() {
   NetworkManager* manager = obj ? obj->getComponent<NetworkManager>() : nullptr;
   if (!manager) throw MissingReference("no object tagged MultiplayerObj with a NetworkManager");
   manager->setConnectionData("127.0.0.1", soloPort);
-  if (auto r = manager->startHost(); !r) log().error("solo host: " + r.error());
+  auto started = manager->startHost();
+  if (!started) {
+    // Another game or program holds the port. Nobody joins a solo ride, so any free port
+    // serves it as well.
+    log().warning("solo host on port " + std::to_string(soloPort) + ": " + started.error() +
+                  "; riding on a free port");
+    manager->setConnectionData("127.0.0.1", 0);
+    started = manager->startHost();
+  }
+  if (!started) log().error("solo host: " + started.error());
   World& w = world();
   std::shared_ptr<Ending> ending = ending_;
   manager->onServerStopped.add([&w, ending](bool) { loadMenu(w, *ending); });

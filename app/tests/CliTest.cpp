@@ -366,7 +366,9 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   at(25.6, "release", brake);
   at(26.0, "click", "EntregaHud/Entregar");
   std::string input = file("city.json", json({{"events", events}}).dump());
-  std::string report = (dir / "city-report.json").string(), prefs = (dir / "prefs.json").string();
+  std::string report = (dir / "city-report.json").string();
+  // The menu's solo choice, which the game scene reads.
+  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2}})");
   Outcome o = run({"--headless",
                    "--scene",
                    "Game",

@@ -29,7 +29,7 @@ struct City {
     for (int i = 0; i < 150; ++i) step();  // under way first
   }
   static test::DeviceSetup setup() {
-    test::DeviceSetup s = test::gameSetup("Game", false);
+    test::DeviceSetup s = test::soloGameSetup();
     s.frameDelta = World::kPhysicsStep;
     return s;
   }

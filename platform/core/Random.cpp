@@ -6,6 +6,7 @@
 namespace motorua {
 
 void Random::seed(std::uint64_t s) {
+  seed_ = s;
   state_ = s;
   queued_.clear();
 }

@@ -18,6 +18,8 @@ class Random : public WorldSystem {
   static Random& of(World& world) { return world.systemOrAdd<Random>(); }
 
   void seed(std::uint64_t s);
+  /// The seed last given, the default one until then.
+  std::uint64_t seedValue() const { return seed_; }
   /// An integer from `min` up to but not including `max`; `min` when max <= min.
   int range(int min, int max);
   /// A number from `min` to `max`, both ends included.
@@ -31,6 +33,7 @@ class Random : public WorldSystem {
   /// 0 ... 1 with both ends reachable.
   double point();
 
+  std::uint64_t seed_ = kDefaultSeed;
   std::uint64_t state_ = kDefaultSeed;
   std::deque<double> queued_;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/Random.h"
 #include "platform/net/NetworkObject.h"
 #include "session/PlayerSpawner.h"
@@ -18,14 +20,29 @@ TEST(SpawnPointDraw, NeverTheLastOfSeveral) {
   } cases[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 1}, {5, 0, 3}};
   for (const Case& c : cases) {
     World w;
-    Random::of(w).queue({0.0, 1.0});
-    EXPECT_EQ(PlayerSpawner::drawSpawnPoint(w, c.count), c.lowest) << c.count;
-    EXPECT_EQ(PlayerSpawner::drawSpawnPoint(w, c.count), c.highest) << c.count;
-    for (int i = 0; i < 200; ++i) {
-      int d = PlayerSpawner::drawSpawnPoint(w, c.count);
+    SpawnRandom::of(w).queue({0.0, 1.0});
+    EXPECT_EQ(PlayerSpawner::drawSpawnPoint(w, c.count, 0), c.lowest) << c.count;
+    EXPECT_EQ(PlayerSpawner::drawSpawnPoint(w, c.count, 0), c.highest) << c.count;
+    for (std::uint64_t player = 0; player < 200; ++player) {
+      int d = PlayerSpawner::drawSpawnPoint(w, c.count, player);
       EXPECT_TRUE(d >= c.lowest && d <= c.highest) << c.count << ": " << d;
     }
   }
+}
+
+TEST(SpawnPointDraw, PlayersOnDevicesSeededAlikeStartApartAndOtherDrawsStayPut) {
+  // Every headless device has the same seed: the host and its first clients still take
+  // different points, and drawing spawn points leaves the World's own numbers as they were.
+  std::vector<int> drawn;
+  for (std::uint64_t player = 0; player < 3; ++player) {
+    World w;
+    drawn.push_back(PlayerSpawner::drawSpawnPoint(w, 4, player));
+    World untouched;
+    EXPECT_EQ(Random::of(w).range(0, 1 << 30), Random::of(untouched).range(0, 1 << 30));
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[1], drawn[2]);
+  EXPECT_NE(drawn[0], drawn[2]);
 }
 
 class Spawner : public test::BikeSession {
@@ -37,13 +54,13 @@ class Spawner : public test::BikeSession {
   }
   ~Spawner() override { session.devices.clear(); }
 
-  /// The host (no bike chosen) and a client that chose bike 1 and draws the second point.
+  /// The host (no bike chosen) and a client that chose bike 1 and takes the second point.
   void start() {
-    host =
-        &session.startHost(test::sessionSetup(dir, [](World& w) { Random::of(w).queue({0.0}); }));
+    host = &session.startHost(
+        test::sessionSetup(dir, [](World& w) { SpawnRandom::of(w).queue({0.0}); }));
     client = &session.addClient(test::sessionSetup(dir, [](World& w) {
       w.prefs().setInt("IdBike", 1);
-      Random::of(w).queue({1.0});
+      SpawnRandom::of(w).queue({0.0});  // its id turns it on to the second point
     }));
     ASSERT_TRUE(pumpUntil([&] { return bikesOn(*host) == 2 && bikesOn(*client) == 2; }));
   }

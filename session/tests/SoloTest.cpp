@@ -61,5 +61,27 @@ TEST_F(Solo, LeavingEndsTheSessionAndLoadsTheMenuOnce) {
   EXPECT_EQ(world().system<OnlineServices>(), nullptr);
 }
 
+TEST(SoloPort, APortHeldByAnotherProgramStillRidesOnAFreeOne) {
+  test::ContentDir dir;
+  test::writeSessionContent(dir);
+  test::Device other(test::sessionSetup(dir));
+  other.host();
+  int taken = other.port();
+  test::GameDevice solo(test::sessionSetup(dir, [taken](World& w) {
+    w.prefs().setInt("Mode", 2);
+    w.createObject("RoomConnection").addComponent<RoomConnection>().soloPort = taken;
+  }));
+  solo.manager->gameObject().setTag("MultiplayerObj");
+  solo.world->runFrames(4);
+  NetworkManager* m = NetworkManager::of(*solo.world);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->isHost());
+  EXPECT_NE(m->boundPort(), taken);
+  EXPECT_NE(solo.bikeOwnedBy(0), nullptr);
+  EXPECT_TRUE(
+      solo.world->log().contains("solo host on port " + std::to_string(taken), LogLevel::Warning));
+  for (auto& e : solo.world->log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+}
+
 }  // namespace
 }  // namespace motorua

@@ -16,6 +16,16 @@ DeviceSetup gameSetup(std::string scene, bool standIns) {
   return s;
 }
 
+DeviceSetup soloGameSetup(bool standIns) {
+  DeviceSetup s = gameSetup("Game", standIns);
+  auto standInsPrepare = s.prepare;
+  s.prepare = [standInsPrepare](World& w) {
+    w.prefs().setInt("Mode", 2);
+    if (standInsPrepare) standInsPrepare(w);
+  };
+  return s;
+}
+
 void writeRiderContent(const ContentDir& dir) {
   ContentDir::mirror(dir);
   dir.write("templates/RiderMoto.json", R"({"template": "Moto"})");

@@ -39,6 +39,10 @@ class TestChaseCamera : public ChaseCamera {};
 /// test chase camera stand where the driving controls put theirs in the game.
 DeviceSetup gameSetup(std::string scene = "TestTrack", bool standIns = true);
 
+/// The game scene as the menu's solo choice leaves it ("Mode" 2): its room connection hosts on
+/// the loopback address and the spawner brings the bike.
+DeviceSetup soloGameSetup(bool standIns = false);
+
 /// The game's content mirrored into `dir`, plus "templates/RiderMoto.json": the default bike, for
 /// the rider's tests.
 void writeRiderContent(const ContentDir& dir);

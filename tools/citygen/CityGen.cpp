@@ -188,6 +188,7 @@ struct Params {
   int squares = 0, ramps = 0, stations = 0, spawns = 0, pickUps = 0, deliveries = 0, police = 0,
       helmets = 0;
   double laneSpeed = 0, turnSpeed = 0;
+  std::vector<std::array<double, 3>> spawnAt;  // spawn points placed by hand: x, z, yaw
   json objects, stationComponents, policeTemplate, policeComponents, delivery, helmetComponents,
       pickUpZoneComponents, dropOffZoneComponents;
 };
@@ -283,6 +284,14 @@ Result<Params> readParams(const std::string& text) {
   p.ramps = r.integer("ramps", 0, 100);
   p.stations = r.integer("gasStations", 0, 20);
   p.spawns = r.integer("spawnPoints", 1, 50);
+  for (const json& a : r.list("spawnAt")) {
+    if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() ||
+        !a[2].is_number())
+      return Error{"'spawnAt' must list [x, z, yaw] points"};
+    p.spawnAt.push_back({a[0].get<double>(), a[1].get<double>(), a[2].get<double>()});
+  }
+  if (static_cast<int>(p.spawnAt.size()) > p.spawns)
+    return Error{"'spawnAt' lists more points than 'spawnPoints'"};
   p.pickUps = r.integer("delivery.pickUpPoints", 1, 50);
   p.deliveries = r.integer("delivery.deliveryPoints", 1, 50);
   p.delivery = r.list("delivery.components");
@@ -725,6 +734,13 @@ class City {
     for (int k = 0; k < p_.spawns && nextSegment < segments.size(); ++k) {
       bool fwd = rng_.unit() < 0.5;
       auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.5, lane);
+      // A point placed by hand still takes its draw and its segment, so the rest of the city
+      // stays as the seed makes it.
+      if (k < static_cast<int>(p_.spawnAt.size())) {
+        const auto& [x, z, y] = p_.spawnAt[static_cast<size_t>(k)];
+        pos = V3{x, 0, z};
+        yaw = y;
+      }
       spawns.push_back(point("Spawn" + std::to_string(k + 1), pos, yaw, "Spawner"));
     }
     extraRoots_.push_back(group("Spawners", spawns));

@@ -149,6 +149,8 @@ TEST_F(WindowScreenshot, ShowsSkyGroundAndTheHudPanelWhereTheSceneSaysSo) {
 TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
   fs::path shot = dir / "city.png";
   std::string output;
+  // The menu's solo choice, which the game scene reads.
+  std::ofstream(dir / "prefs.json") << R"({"int": {"Mode": 2}})";
   // Two seconds: the chase camera has swung in behind the bike.
   ASSERT_EQ(run("--scene Game --frames 120 --screenshot '" + shot.string() + "'", output), 0)
       << output;

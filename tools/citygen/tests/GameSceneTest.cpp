@@ -28,7 +28,7 @@ class GameScene : public ::testing::Test {
  protected:
   // One device on the game scene for the whole suite: it loads once.
   static void SetUpTestSuite() {
-    device_ = std::make_unique<test::GameDevice>(test::gameSetup("Game", false));
+    device_ = std::make_unique<test::GameDevice>(test::soloGameSetup());
     device_->world->frame();
   }
   static void TearDownTestSuite() { device_.reset(); }
