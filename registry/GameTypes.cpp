@@ -21,6 +21,9 @@
 #ifdef MOTORUA_HAS_CAMERA
 #include "platform/camera/FreeLookCamera.h"
 #endif
+#ifdef MOTORUA_HAS_WALKER
+#include "platform/walker/ThirdPersonWalker.h"
+#endif
 #ifdef MOTORUA_HAS_BIKE
 #include "bike/BikeTypes.h"
 #endif
@@ -69,6 +72,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_CAMERA
   registerCameraTypes(types);
+#endif
+#ifdef MOTORUA_HAS_WALKER
+  registerWalkerTypes(types);
 #endif
 #ifdef MOTORUA_HAS_BIKE
   registerBikeTypes(types);

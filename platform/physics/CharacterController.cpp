@@ -106,6 +106,13 @@ std::uint8_t CharacterController::move(Vec3 delta) {
       pos.y -= std::min(free, drop);
       float feet = start.y - (height_ * 0.5f);
       bool onStepEdge = step > 0 && h.point.y <= feet + step + kGap;
+      if (onStepEdge && h.normal.y < cosSlope) {
+        // The rounded bottom met something within step height: an edge if the surface just
+        // beyond it is walkable, else a slope too steep to climb.
+        Vec3 ahead = h.point + sideways.normalized() * 0.02f + Vec3{0, step + kGap, 0};
+        auto below = impl.raycast(ahead, {0, -1, 0}, 2 * (step + kGap), Layers::AllLayers);
+        onStepEdge = below && below->normal.y >= cosSlope;
+      }
       if (h.normal.y >= cosSlope || onStepEdge) {
         flags |= CollisionBelow;
       } else if (step > 0 && free < drop) {

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <cmath>
 #include <fstream>
@@ -35,26 +38,86 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   ColliderData* hit = nullptr;
 };
 
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const PhysicsImpl& p, const ColliderData& s, const btVector3& from,
-                const btVector3& to)
-      : ClosestConvexResultCallback(from, to), impl(p), self(s), dir(to - from) {}
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
-                           bool normalInWorldSpace) override {
-    if (r.m_hitCollisionObject == self.object.get()) return 1;
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderData* c = impl.colliderOf(r.m_hitCollisionObject, child);
-    if (c && c->trigger) return 1;
-    if (c && !impl.pairAllowed(self, *c)) return 1;
-    btVector3 n = normalInWorldSpace
-                      ? r.m_hitNormalLocal
-                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(dir) >= 0) return 1;  // moving away from what it touches
-    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+// The character's sweeps, run by hand rather than through the world's convex sweep: Bullet's
+// sweep solves every touching pair with EPA, tens of microseconds for a capsule standing on
+// the ground; conservative advancement on GJK alone stops at first touch without it.
+struct Sweeper : btBroadphaseAabbCallback {
+  Sweeper(PhysicsImpl& p, const ColliderData& s, const btConvexShape& c, const btTransform& f,
+          const btTransform& t)
+      : impl(p), self(s), cast(c), from(f), to(t), dir(t.getOrigin() - f.getOrigin()) {}
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self.object.get()) return true;
+    shape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
+    return true;
   }
-  const PhysicsImpl& impl;
+
+  void shape(const btCollisionObject* o, const btCollisionShape* sh, const btTransform& at,
+             int child) {
+    if (sh->isCompound()) {
+      auto* compound = static_cast<const btCompoundShape*>(sh);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        shape(o, compound->getChildShape(i), at * compound->getChildTransform(i), i);
+    } else if (sh->isConvex()) {
+      if (!allowed(o, child)) return;
+      test(*static_cast<const btConvexShape*>(sh), at);
+    } else if (sh->isConcave()) {
+      if (!allowed(o, child)) return;
+      triangles(static_cast<const btConcaveShape*>(sh), at);
+    }
+  }
+
+  bool allowed(const btCollisionObject* o, int child) {
+    ColliderData* c = impl.colliderOf(o, child);
+    return !(c && (c->trigger || !impl.pairAllowed(self, *c)));
+  }
+
+  void test(const btConvexShape& other, const btTransform& at) {
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast caster(&cast, &other, &simplex);
+    btConvexCast::CastResult r;
+    r.m_fraction = best + btScalar(1e-6);
+    if (!caster.calcTimeOfImpact(from, to, at, at, r) || r.m_fraction >= best) return;
+    btVector3 n = r.m_normal;
+    if (n.length2() < 1e-12) return;
+    n.normalize();
+    if (n.dot(dir) > 0) n = -n;                                // facing the mover
+    if (n.dot(dir) >= -btScalar(1e-6) * dir.length()) return;  // grazing: no hit
+    best = r.m_fraction;
+    normal = n;
+    point = r.m_hitPoint;
+    hit = true;
+  }
+
+  void triangles(const btConcaveShape* mesh, const btTransform& at) {
+    struct Each : btTriangleCallback {
+      Sweeper& s;
+      const btTransform& at;
+      Each(Sweeper& sw, const btTransform& t) : s(sw), at(t) {}
+      void processTriangle(btVector3* v, int, int) override {
+        btTriangleShape tri(v[0], v[1], v[2]);
+        tri.setMargin(0);
+        s.test(tri, at);
+      }
+    } each(*this, at);
+    btVector3 a0, a1, b0, b1;
+    btTransform inv = at.inverse();
+    cast.getAabb(inv * from, a0, a1);
+    cast.getAabb(inv * to, b0, b1);
+    a0.setMin(b0);
+    a1.setMax(b1);
+    mesh->processAllTriangles(&each, a0, a1);
+  }
+
+  PhysicsImpl& impl;
   const ColliderData& self;
+  const btConvexShape& cast;
+  btTransform from, to;
   btVector3 dir;
+  btScalar best = 1;
+  bool hit = false;
+  btVector3 normal{0, 0, 0}, point{0, 0, 0};
 };
 
 }  // namespace
@@ -99,12 +162,17 @@ bool PhysicsImpl::sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& 
   if (!shape || (to - from).sqrLength() < 1e-14f) return false;
   btTransform a(btQuaternion::getIdentity(), bt(from));
   btTransform b(btQuaternion::getIdentity(), bt(to));
-  SweepCallback cb(*this, self, a.getOrigin(), b.getOrigin());
-  dyn.convexSweepTest(shape, a, b, cb, 0);
-  if (!cb.hasHit()) return false;
-  hit.fraction = float(cb.m_closestHitFraction);
-  hit.normal = vec(cb.m_hitNormalWorld).normalized();
-  hit.point = vec(cb.m_hitPointWorld);
+  Sweeper sweeper(*this, self, *shape, a, b);
+  btVector3 a0, a1, b0, b1;
+  shape->getAabb(a, a0, a1);
+  shape->getAabb(b, b0, b1);
+  a0.setMin(b0);
+  a1.setMax(b1);
+  dyn.getBroadphase()->aabbTest(a0, a1, sweeper);
+  if (!sweeper.hit) return false;
+  hit.fraction = float(sweeper.best);
+  hit.normal = vec(sweeper.normal);
+  hit.point = vec(sweeper.point);
   return true;
 }
 
