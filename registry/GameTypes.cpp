@@ -48,6 +48,9 @@
 #ifdef MOTORUA_HAS_SHELL
 #include "shell/ShellTypes.h"
 #endif
+#ifdef MOTORUA_HAS_ADS
+#include "ads/AdsTypes.h"
+#endif
 
 namespace motorua {
 
@@ -99,6 +102,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_SHELL
   registerShellTypes(types);
+#endif
+#ifdef MOTORUA_HAS_ADS
+  registerAdsTypes(types);
 #endif
   (void)types;
 }

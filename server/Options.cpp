@@ -1,5 +1,6 @@
 #include "server/Options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace motorua::server {
@@ -81,6 +82,30 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       }
       (flag == "--sign-ins-per-minute" ? o.signInsPerMinute : o.accessTokenSeconds) =
           static_cast<int>(n);
+    } else if (flag == "--ads-fail") {
+      o.adsFail.clear();
+      for (std::size_t at = 0; at <= v.size();) {
+        std::size_t comma = std::min(v.find(',', at), v.size());
+        std::string format = v.substr(at, comma - at);
+        if (format != "all" && format != "app_open" && format != "banner" &&
+            format != "interstitial" && format != "rewarded") {
+          error = flag + ": expected all or formats from app_open, banner, interstitial, rewarded";
+          return std::nullopt;
+        }
+        o.adsFail.push_back(format);
+        at = comma + 1;
+      }
+    } else if (flag == "--ads-delay") {
+      if (!parseNumber(v, o.adsDelay, 0, 60)) {
+        error = flag + ": expected seconds between 0 and 60";
+        return std::nullopt;
+      }
+    } else if (flag == "--ads-geography") {
+      if (v != "eea" && v != "other") {
+        error = flag + ": expected eea or other";
+        return std::nullopt;
+      }
+      o.adsGeography = v;
     } else {
       error = "unknown flag " + flag;
       return std::nullopt;
@@ -102,6 +127,8 @@ std::string usage() {
          "                        [--secret-file FILE] [--room-hide-after S]\n"
          "                        [--room-delete-after S] [--sign-ins-per-minute N]\n"
          "                        [--access-token-seconds N]\n"
+         "                        [--ads-fail FORMAT,...|all] [--ads-delay S]\n"
+         "                        [--ads-geography eea|other]\n"
          "Port 0 binds a free port; the first output line gives the bound addresses.\n";
 }
 

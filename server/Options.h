@@ -28,6 +28,9 @@ struct Options {
   double roomDeleteAfter = 300;        // seconds without a heartbeat before a room is deleted
   int signInsPerMinute = 120;          // per client address
   int accessTokenSeconds = 24 * 3600;  // longer than any session; renewed with the credential
+  std::vector<std::string> adsFail;    // ad formats answered with no fill ("all": every one)
+  double adsDelay = 0;                 // seconds every ad request waits before its answer
+  std::string adsGeography = "other";  // the consent geography told to devices: "eea" or "other"
   bool help = false;
 };
 

@@ -15,6 +15,7 @@
 #include "server/SignIn.h"
 #include "server/Tokens.h"
 #include "server/UdpSocket.h"
+#include "server/ads/AdServer.h"
 #include "server/lobby/Lobby.h"
 #include "server/lobby/RoomStore.h"
 
@@ -71,6 +72,8 @@ int runProgram(const Options& o) {
                static_cast<std::int64_t>(o.roomDeleteAfter * 1000)},
               unixMillis);
   lobby.registerRoutes(api);
+  AdServer ads({o.adsFail, o.adsDelay, o.adsGeography});
+  ads.registerRoutes(api);
 
   int httpPort = o.http.port == 0
                      ? http->bind_to_any_port(o.http.host)

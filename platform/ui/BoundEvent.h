@@ -68,6 +68,14 @@ inline BindingArg toBindingArg(const std::string& v) {
 inline BindingArg toBindingArg(Color) {
   return {};
 }
+/// Other values pass what their own toBindingArg() gives, or no argument without one.
+template <class T>
+BindingArg toBindingArg(const T& v) {
+  if constexpr (requires { v.toBindingArg(); })
+    return v.toBindingArg();
+  else
+    return {};
+}
 void reportBindingError(World& world, const Component* source, const std::string& why);
 }  // namespace detail
 

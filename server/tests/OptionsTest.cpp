@@ -54,6 +54,12 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--room-hide-after", "60", "--room-delete-after", "10"}, "must not be shorter"},
       {{"--sign-ins-per-minute", "2.5"}, "expected a whole number"},
       {{"--bogus", "1"}, "unknown flag --bogus"},
+      {{"--ads-fail", "interstitial,rewarded", "--ads-delay", "0.5"}, ""},
+      {{"--ads-fail", "all", "--ads-geography", "eea"}, ""},
+      {{"--ads-fail", "interstitial,"}, "--ads-fail: expected all or formats"},
+      {{"--ads-fail", "popup"}, "--ads-fail: expected all or formats"},
+      {{"--ads-delay", "-1"}, "--ads-delay: expected seconds"},
+      {{"--ads-geography", "mars"}, "--ads-geography: expected eea or other"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -71,6 +77,10 @@ TEST(Options, FlagsAndTheirErrors) {
   EXPECT_EQ(o->relay.host, "::1");
   EXPECT_DOUBLE_EQ(o->roomHideAfter, 1.5);
   EXPECT_EQ(o->http.text(), "127.0.0.1:7780") << "loopback by default";
+  EXPECT_TRUE(o->adsFail.empty()) << "ads fill unless told otherwise";
+  o = parseOptions({"--ads-fail", "banner,app_open"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->adsFail, (std::vector<std::string>{"banner", "app_open"}));
 }
 
 }  // namespace
