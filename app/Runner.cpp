@@ -151,11 +151,17 @@ bool applyTimedEvent(World& world, const TimedEvent& e) {
 #ifdef MOTORUA_HAS_UI
     case K::Press:
     case K::Release:
-    case K::Click: {
+    case K::Click:
+    case K::Choose:
+    case K::PickColor:
+    case K::Slide: {
       Ui& ui = world.systemOrAdd<Ui>();
-      auto r = e.kind == K::Press     ? ui.press(e.path)
-               : e.kind == K::Release ? ui.release(e.path)
-                                      : ui.click(e.path);
+      auto r = e.kind == K::Press       ? ui.press(e.path)
+               : e.kind == K::Release   ? ui.release(e.path)
+               : e.kind == K::Choose    ? ui.choose(e.path, e.index)
+               : e.kind == K::PickColor ? ui.pickColor(e.path, e.color)
+               : e.kind == K::Slide     ? ui.slide(e.path, e.amount)
+                                        : ui.click(e.path);
       if (!r) {
         // The object may be missing at that moment: the run goes on, the log says why.
         char at[32];

@@ -20,11 +20,12 @@ struct KindName {
   const char* name;
 };
 constexpr KindName kKinds[] = {
-    {TimedEvent::Kind::KeyDown, "keyDown"}, {TimedEvent::Kind::KeyUp, "keyUp"},
-    {TimedEvent::Kind::Press, "press"},     {TimedEvent::Kind::Release, "release"},
-    {TimedEvent::Kind::Click, "click"},     {TimedEvent::Kind::Pointer, "pointer"},
-    {TimedEvent::Kind::Touch, "touch"},     {TimedEvent::Kind::Focus, "focus"},
-    {TimedEvent::Kind::Pause, "pause"},
+    {TimedEvent::Kind::KeyDown, "keyDown"},     {TimedEvent::Kind::KeyUp, "keyUp"},
+    {TimedEvent::Kind::Press, "press"},         {TimedEvent::Kind::Release, "release"},
+    {TimedEvent::Kind::Click, "click"},         {TimedEvent::Kind::Pointer, "pointer"},
+    {TimedEvent::Kind::Touch, "touch"},         {TimedEvent::Kind::Focus, "focus"},
+    {TimedEvent::Kind::Pause, "pause"},         {TimedEvent::Kind::Choose, "choose"},
+    {TimedEvent::Kind::PickColor, "pickColor"}, {TimedEvent::Kind::Slide, "slide"},
 };
 
 struct PhaseName {
@@ -97,6 +98,28 @@ class EventReader {
     out = int(v->asInteger());
     return true;
   }
+  bool number(const char* field, float& out) {
+    const Json* v = get(field, true);
+    if (!v) return false;
+    if (!v->isNumber() || !std::isfinite(v->asNumber())) return fail(field, "expected a number");
+    out = float(v->asNumber());
+    return true;
+  }
+  bool color(const char* field, Color& out) {
+    const Json* v = get(field, true);
+    if (!v) return false;
+    const Json::Array& c = v->items();
+    if (c.size() != 3 && c.size() != 4) return fail(field, "expected [r, g, b] or [r, g, b, a]");
+    float ch[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < c.size(); ++i) {
+      if (!c[i].isNumber() || !std::isfinite(c[i].asNumber()) || c[i].asNumber() < 0 ||
+          c[i].asNumber() > 1)
+        return fail(field, "expected channels from 0 to 1");
+      ch[i] = float(c[i].asNumber());
+    }
+    out = {ch[0], ch[1], ch[2], ch[3]};
+    return true;
+  }
   /// Every key of the event must have been read by its kind.
   bool noOthers() {
     for (auto& [k, _] : j_.members())
@@ -126,6 +149,9 @@ const char* missingLibrary(TimedEvent::Kind kind) {
     case K::Press:
     case K::Release:
     case K::Click:
+    case K::Choose:
+    case K::PickColor:
+    case K::Slide:
 #ifndef MOTORUA_HAS_UI
       return "UI";
 #endif
@@ -150,8 +176,8 @@ bool readEvent(EventReader& r, const Json& j, TimedEvent& e) {
                            [&](const KindName& k) { return type == k.name; });
   if (kind == std::end(kKinds))
     return r.fail("type", "'" + type +
-                              "' is not keyDown, keyUp, press, release, click, pointer, touch, "
-                              "focus or pause");
+                              "' is not keyDown, keyUp, press, release, click, choose, pickColor, "
+                              "slide, pointer, touch, focus or pause");
   e.kind = kind->kind;
   if (const char* lib = missingLibrary(e.kind))
     return r.fail("type",
@@ -169,6 +195,15 @@ bool readEvent(EventReader& r, const Json& j, TimedEvent& e) {
     case K::Release:
     case K::Click:
       if (!r.text("path", e.path)) return false;
+      break;
+    case K::Choose:
+      if (!r.text("path", e.path) || !r.integer("index", e.index)) return false;
+      break;
+    case K::PickColor:
+      if (!r.text("path", e.path) || !r.color("color", e.color)) return false;
+      break;
+    case K::Slide:
+      if (!r.text("path", e.path) || !r.number("value", e.amount)) return false;
       break;
     case K::Pointer: {
       if (!r.point("position", e.position)) return false;

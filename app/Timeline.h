@@ -11,6 +11,9 @@
 //                                                            and "button": left/right/middle
 //     {"time": 1.2, "type": "touch", "id": 0, "phase": "began", "position": [x, y]},
 //                                                            phases began/moved/ended/canceled
+//     {"time": 1.5, "type": "choose", "path": "HUD/List", "index": 1},   a dropdown option
+//     {"time": 1.6, "type": "pickColor", "path": "HUD/Picker", "color": [r, g, b, a]},
+//     {"time": 1.7, "type": "slide", "path": "HUD/Slider", "value": 4.5},
 //     {"time": 2.0, "type": "focus", "value": false},        also pause
 //   ]}
 //
@@ -21,12 +24,26 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/math/Color.h"
 #include "platform/math/Vec.h"
 
 namespace motorua::app {
 
 struct TimedEvent {
-  enum class Kind { KeyDown, KeyUp, Press, Release, Click, Pointer, Touch, Focus, Pause };
+  enum class Kind {
+    KeyDown,
+    KeyUp,
+    Press,
+    Release,
+    Click,
+    Choose,
+    PickColor,
+    Slide,
+    Pointer,
+    Touch,
+    Focus,
+    Pause
+  };
   enum class TouchPhase { Began, Moved, Ended, Canceled };
   enum class Button { Left, Right, Middle };
 
@@ -41,6 +58,9 @@ struct TimedEvent {
   int touchId = 0;
   TouchPhase phase = TouchPhase::Began;
   bool value = false;  // focus gained, paused
+  int index = 0;       // choose: the option
+  float amount = 0;    // slide: the slider's value
+  Color color;         // pickColor
 };
 
 const char* toString(TimedEvent::Kind kind);

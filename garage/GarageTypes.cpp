@@ -2,6 +2,7 @@
 
 #include "garage/Category.h"
 #include "garage/CategoryHolder.h"
+#include "garage/DragCamera.h"
 #include "garage/ModPiece.h"
 #include "garage/OficinaColorPickerController.h"
 #include "garage/OficinaController.h"
@@ -28,6 +29,7 @@ void registerGarageTypes(TypeRegistry& types) {
   types.method("OficinaDropdownController", "SelectMaterial",
                &OficinaDropdownController::SelectMaterial);
   types.add<OficinaColorPickerController>("OficinaColorPickerController");
+  types.add<DragCamera>("DragCamera");
 }
 
 }  // namespace motorua

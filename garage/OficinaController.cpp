@@ -97,7 +97,7 @@ void OficinaController::ownerChanged(bool inside) {
   Shared& s = shared(w);
   Ref<OficinaSystem> place = OficinaSystem::Instance(w);
   place->oficinaCanvas->setActive(inside);
-  place->ControllerCanvas->setActive(!inside);
+  if (place->ControllerCanvas) place->ControllerCanvas->setActive(!inside);
   for (auto& c : ControllersCanvas)
     if (c) c->setActive(!inside);
   auto* status = gameObject().getComponent<MotoStatus>();
@@ -119,8 +119,9 @@ void OficinaController::ownerChanged(bool inside) {
 void OficinaController::onFrame() {
   Shared& s = shared(world());
   if (isOwner()) {
-    if (isOnShop && rb) {
-      const Transform& spot = OficinaSystem::Instance(world())->oficinaPlace->transform();
+    Ref<OficinaSystem> place = OficinaSystem::Instance(world());
+    if (isOnShop && rb && place) {
+      const Transform& spot = place->oficinaPlace->transform();
       const Vec3 v = rb->velocity();
       rb->setVelocity({0, v.y, 0});
       const Vec3 w = rb->angularVelocity();

@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace motorua {
 
@@ -28,6 +29,7 @@ void registerUiTypes(TypeRegistry& types) {
   types.add<FixedJoystick>("FixedJoystick");
   types.add<FloatingJoystick>("FloatingJoystick");
   types.add<ColorPicker>("ColorPicker");
+  types.add<VerticalLayoutGroup>("VerticalLayoutGroup");
 }
 
 }  // namespace motorua

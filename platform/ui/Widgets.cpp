@@ -10,6 +10,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace motorua {
 
@@ -221,6 +222,24 @@ void ScrollView::scrollBy(float screenDy) {
   float r = range(&s);
   if (r <= 0) return;
   setVerticalNormalizedPosition(position_ - screenDy / s / r);
+}
+
+// ---- VerticalLayoutGroup ----
+
+void VerticalLayoutGroup::layout() {
+  float y = padding;
+  GameObject& self = gameObject();
+  for (int i = 0; i < self.childCount(); ++i) {
+    GameObject& c = self.child(i);
+    auto* rt = c.getComponent<RectTransform>();
+    if (!c.activeSelf() || !rt) continue;
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->sizeDelta.x = -2 * padding;
+    rt->anchoredPosition = {0, -y};
+    y += rt->sizeDelta.y + spacing;
+  }
 }
 
 // ---- ColorPicker ----
