@@ -24,9 +24,12 @@ target_compile_definitions(motorua_options INTERFACE
   MOTORUA_VERSION="${PROJECT_VERSION}"
   MOTORUA_CONTENT_DIR="${MOTORUA_CONTENT_DIR}")
 if(MOTORUA_SANITIZE)
-  target_compile_options(motorua_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                   -fno-sanitize-recover=undefined)
-  target_link_options(motorua_options INTERFACE -fsanitize=address,undefined)
+  # The undefined-behaviour set leaves out a float converted to an integer that cannot hold it
+  # and a float divided by zero; both are bugs here (no code relies on IEEE infinities from x/0).
+  set(MOTORUA_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
+  target_compile_options(motorua_options INTERFACE -fsanitize=${MOTORUA_SANITIZERS}
+                         -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(motorua_options INTERFACE -fsanitize=${MOTORUA_SANITIZERS})
 endif()
 
 # motorua_skip(WHAT REASON): leaves WHAT out of this build for a reason other than the

@@ -149,6 +149,47 @@ void PhysicsImpl::teleport(BodyData& b) {
   followBody(b);
 }
 
+bool PhysicsImpl::blewUp(const BodyData& b) const {
+  const btRigidBody& body = *b.body;
+  if (body.getActivationState() == DISABLE_SIMULATION) return true;
+  const btVector3& v = body.getLinearVelocity();
+  const btVector3& w = body.getAngularVelocity();
+  return !finiteTransform(body.getWorldTransform()) || !std::isfinite(v.length2()) ||
+         !std::isfinite(w.length2());
+}
+
+void PhysicsImpl::recoverAssembly(BodyData& first) {
+  // The bodies joined to it, joint by joint: the rare path, so a list of its own is fine.
+  std::vector<BodyData*> group{&first};
+  for (std::size_t i = 0; i < group.size(); ++i)
+    for (auto& j : joints) {
+      if (!j->constraint || (j->a != group[i] && j->b != group[i])) continue;
+      for (BodyData* other : {j->a, j->b})
+        if (other && std::find(group.begin(), group.end(), other) == group.end())
+          group.push_back(other);
+    }
+  for (BodyData* b : group) {
+    btRigidBody& body = *b->body;
+    if (b->kinematic) continue;
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    body.clearForces();
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    b->force = b->impulse = b->accel = b->velChange = btVector3(0, 0, 0);
+    b->torque = b->angImpulse = b->angAccel = b->angVelChange = btVector3(0, 0, 0);
+    b->preVelocity = btVector3(0, 0, 0);
+    b->pending = false;
+    teleport(*b);
+  }
+  // The joints' accumulated impulses went non-finite with their bodies.
+  for (auto& j : joints)
+    if (j->constraint && std::find(group.begin(), group.end(), j->a) != group.end())
+      j->constraint->internalSetAppliedImpulse(0);
+}
+
 void PhysicsImpl::limitAngular(BodyData& b) {
   btRigidBody& body = *b.body;
   Rigidbody& rb = *b.owner;

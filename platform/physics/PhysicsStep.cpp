@@ -121,6 +121,14 @@ void PhysicsImpl::step() {
 
   for (auto& bp : bodies) {
     BodyData& b = *bp;
+    if (b.kinematic || !blewUp(b)) continue;
+    warn("the body of '" + b.owner->gameObject().path() +
+         "' went non-finite or out of range; it and the bodies joined to it are reset to their "
+         "transforms");
+    recoverAssembly(b);
+  }
+  for (auto& bp : bodies) {
+    BodyData& b = *bp;
     btRigidBody& body = *b.body;
     if (b.kinematic) {
       b.preVelocity = body.getLinearVelocity();
@@ -135,14 +143,6 @@ void PhysicsImpl::step() {
     if (!body.isActive()) continue;
     limitAngular(b);
     btTransform pose = objectPose(b);
-    if (!finiteTransform(pose)) {
-      warn("the body of '" + b.owner->gameObject().path() +
-           "' went non-finite; reset to its transform");
-      body.setLinearVelocity(btVector3(0, 0, 0));
-      body.setAngularVelocity(btVector3(0, 0, 0));
-      teleport(b);
-      continue;
-    }
     b.owner->transform().setPoseSilently(vec(pose.getOrigin()), quat(pose.getRotation()));
     followBody(b);
   }

@@ -8,7 +8,8 @@
 // (kinematic counts) or a character controller on one side; trigger-trigger pairs raise
 // nothing. A collider that is disabled, deactivated or destroyed while touching raises the
 // exits at once. Bad values (non-finite forces, positions, rotations) are refused with a
-// warning in the World's log and never reach Bullet.
+// warning in the World's log and never reach Bullet. A body the step still flings past what
+// floats hold is put back, with every body joined to it, at its transform and at rest.
 
 #include <memory>
 #include <optional>

@@ -123,7 +123,7 @@ TEST(Lifecycle, DestroyReachesChildrenAndHandlesGoUnsetAtEndOfFrame) {
   EXPECT_EQ(j, (Journal{"c.disable", "c.destroy"}));
   EXPECT_FALSE(childRef);
   EXPECT_FALSE(recRef);
-  EXPECT_THROW(recRef->label, MissingReference);
+  EXPECT_THROW((void)recRef->label, MissingReference);
   EXPECT_TRUE(w.roots().empty());
 }
 

@@ -175,6 +175,12 @@ struct PhysicsImpl {
   void rebuildBody(BodyData& b);
   void applyBodyConfig(BodyData& b);
   void teleport(BodyData& b);
+  /// True when the last step left the body non-finite, or Bullet took it out of the simulation
+  /// (it does so, silently and for good, to a body flung past what its bounds can hold).
+  bool blewUp(const BodyData& b) const;
+  /// Puts the body and every body joined to it back at their transforms, at rest, with nothing
+  /// of the bad steps left: velocities, forces, activation, joint impulses.
+  void recoverAssembly(BodyData& b);
   void integrate(BodyData& b, float dt);
   void limitAngular(BodyData& b);
   btTransform objectPose(const BodyData& b) const;

@@ -38,7 +38,7 @@ TEST_F(PhysicsTest, DragScalesLinearSpeedEachStep) {
     float factor;  // (1 - drag dt)^steps, floored at 0
   };
   const Case cases[] = {
-      {2, 1, 0.96f}, {2, 10, std::pow(0.96f, 10)}, {15, 1, 0.70f}, {90, 1, 0.0f}, {0, 5, 1.0f}};
+      {2, 1, 0.96f}, {2, 10, std::pow(0.96f, 10.0f)}, {15, 1, 0.70f}, {90, 1, 0.0f}, {0, 5, 1.0f}};
   for (const Case& c : cases) {
     Rigidbody& rb = dynamicSphere({0, 10, 0}, 0.5f);
     rb.setUseGravity(false);

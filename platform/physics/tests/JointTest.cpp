@@ -2,7 +2,10 @@
 // carry jointed bodies.
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
+#include "platform/physics/tests/Assembly.h"
 #include "platform/physics/tests/PhysicsFixture.h"
 
 namespace motorua::test {
@@ -178,6 +181,66 @@ TEST_F(JointTest, TeleportingAParentCarriesItsJointedChild) {
   EXPECT_NEAR(root.position().x, 200, 0.5f);
   EXPECT_LT(wheel.velocity().length(), 1.0f);
   EXPECT_LT(wheel.angularVelocity().length(), 1.0f);
+}
+
+// A bike flung past what floats hold, by a drive told to reach an absurd target (Bullet takes
+// its bodies out of the simulation) or by an absurd speed (they go non-finite). Once the cause
+// is gone and it is put back where it started, it rides like one that never saw it: every body
+// back in the simulation, the joints holding, nothing left over from the bad steps.
+TEST_F(JointTest, AnAssemblyThatBlewUpRidesAgainLikeAFreshOne) {
+  auto wheelJoints = [](Rigidbody& bike) {
+    std::vector<ConfigurableJoint*> joints;
+    for (auto* w : bike.transform().children())
+      joints.push_back(w->gameObject().getComponent<ConfigurableJoint>());
+    return joints;
+  };
+  const std::function<void(Rigidbody&)> causes[] = {
+      [&](Rigidbody& bike) {
+        for (ConfigurableJoint* j : wheelJoints(bike)) j->targetPosition = {0, 1e20f, 0};
+      },
+      [](Rigidbody& bike) {
+        bike.setVelocity({0, 3e38f, 0});
+      },
+  };
+  for (std::size_t c = 0; c < std::size(causes); ++c) {
+    SCOPED_TRACE(c);
+    World w(options());
+    PhysicsWorld::of(w);
+    GameObject& ground = w.createObject("floor");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<BoxCollider>().setSize({200, 1, 200});
+    Rigidbody& broken = addWheeledAssembly(w, {-3, 0.6f, 0}, 0.25f);
+    Rigidbody& control = addWheeledAssembly(w, {3, 0.6f, 0}, 0.25f);
+    w.runFrames(50);
+    causes[c](broken);
+    w.runFrames(5);
+    EXPECT_TRUE(w.log().contains("went non-finite or out of range", LogLevel::Warning));
+    for (ConfigurableJoint* j : wheelJoints(broken)) j->targetPosition = Vec3::zero();
+    // Back on its wheels where it started, as the game's respawn puts a bike.
+    broken.transform().setPosition({-3, 0.6f, 0});
+    broken.transform().setRotation(Quat::identity());
+    for (auto* wheel : broken.transform().children()) {
+      wheel->setLocalPosition({0, -0.25f, wheel->localPosition().z > 0 ? 0.7f : -0.7f});
+      wheel->setLocalRotation(Quat::identity());
+    }
+    w.runFrames(100);
+    for (int i = 0; i < 100; ++i) {
+      broken.addForce({0, 0, 600});
+      control.addForce({0, 0, 600});
+      w.runFrames(1);
+    }
+    ASSERT_TRUE(broken.position().isFinite());
+    EXPECT_GT(control.position().z, 5) << "the push moves a bike";
+    EXPECT_NEAR(broken.position().z, control.position().z, 0.25f);
+    EXPECT_NEAR(broken.position().y, control.position().y, 0.05f);
+    // The wheels sit on the body as the control's do: their joints hold again.
+    for (std::size_t i = 0; i < 2; ++i) {
+      auto local = [i](Rigidbody& bike) {
+        return bike.transform().inverseTransformPoint(bike.transform().children()[i]->position());
+      };
+      EXPECT_LT(distance(local(broken), local(control)), 0.01f) << "wheel " << i;
+    }
+  }
 }
 
 TEST_F(JointTest, SettingTheAxisRecapturesTheFrames) {
