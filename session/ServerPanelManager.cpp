@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -32,6 +33,16 @@ std::optional<long long> versionNumber(std::string v) {
   return n;
 }
 
+/// Players over seats as a float division gives it: a room of no seats has an infinite ratio, or
+/// none at all when it is empty too, so no fill band matches it. Spelled out, not divided by
+/// zero, so the sanitizer build can stop every division by zero.
+float fillRatio(int players, int seats) {
+  if (seats != 0) return static_cast<float>(players) / static_cast<float>(seats);
+  if (players == 0) return std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  return players > 0 ? inf : -inf;
+}
+
 }  // namespace
 
 const std::string* ServerPanelManager::version() const {
@@ -49,7 +60,7 @@ void ServerPanelManager::onStart() {
   std::string app(world().app().version());
   if (*room != app)
     if (Image* own = gameObject().getComponent<Image>()) own->color = Color{1, 0, 0, 1};
-  float f = static_cast<float>(lobby.playerCount) / static_cast<float>(lobby.maxPlayers);
+  float f = fillRatio(lobby.playerCount, lobby.maxPlayers);
   log().info(std::to_string(f));
   fill(f);
   if (lower(*room) == "dev" || lower(app) == "dev") return;
