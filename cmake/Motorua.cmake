@@ -32,6 +32,15 @@ if(MOTORUA_SANITIZE)
   target_link_options(motorua_options INTERFACE -fsanitize=${MOTORUA_SANITIZERS})
 endif()
 
+if(MOTORUA_FUZZ)
+  # The libraries the fuzz targets link carry coverage for the fuzzer, and the sanitizers. Less
+  # the check of calls through function pointers: clang 14 cannot emit it with coverage in a
+  # coroutine ("Cannot represent a difference across sections").
+  target_compile_options(motorua_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize=function -fno-omit-frame-pointer)
+  target_link_options(motorua_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # motorua_skip(WHAT REASON): leaves WHAT out of this build for a reason other than the
 # developer's own choice of options (a dependency missing). Every skip is listed in
 # BUILD_DIR/skipped.txt: a user's build goes on with a warning, CI fails on a list that is not

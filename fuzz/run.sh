@@ -7,7 +7,7 @@ dir=${1:-$root/build-fuzz}
 seconds=${2:-30}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOTORUA_FUZZ=ON -DMOTORUA_WERROR=ON \
-    -DMOTORUA_BENCH=OFF -DMOTORUA_APP=OFF -DMOTORUA_FACILITIES="math;core;net"
+    -DMOTORUA_BENCH=OFF -DMOTORUA_APP=OFF
 fi
 for seeds in "$root"/fuzz/corpus/*/; do
   target=$(basename "$seeds")

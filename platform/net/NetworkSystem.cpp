@@ -120,15 +120,25 @@ Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
   if (manager_.get() != &m) adoptManager(m);
   const ConnectionData& cd = m.connectionData;
   if (cd.port < 0 || cd.port > 65535) return Error{"port out of range"};
+  std::size_t slots = std::size_t(std::clamp(m.maxConnections, 0, 4000)) + kSparePeers;
+  auto t = openTransport(m, role, role == Role::Client ? 1 : slots);
+  if (!t) return Error{t.error()};
+  return start(role, m, std::move(t.value()));
+}
+
+Result<void> NetworkSystem::start(Role role, NetworkManager& m,
+                                  std::unique_ptr<net::Transport> transport) {
+  if (role_ != Role::None) return Error{"a network session is already running"};
+  if (role == Role::None || !transport)
+    return Error{"a network session needs a role and a transport"};
+  if (manager_.get() != &m) adoptManager(m);
   tickRate_ = std::clamp(m.tickRate, 1, 240);
   maxConnections_ = std::size_t(std::clamp(m.maxConnections, 0, 4000));
   disconnectReason_.clear();
   tickAcc_ = 0;
   clientWarnings_ = 0;
+  transport_ = std::move(transport);
   if (role == Role::Client) {
-    auto t = openTransport(m, role, 1);
-    if (!t) return Error{t.error()};
-    transport_ = std::move(t.value());
     peers_.assign(1, Peer{});
     role_ = Role::Client;
     connected_ = welcomed_ = false;
@@ -136,9 +146,6 @@ Result<void> NetworkSystem::start(Role role, NetworkManager& m) {
     raise([](NetworkManager& mm) { mm.onClientStarted.invoke(); });
     return {};
   }
-  auto t = openTransport(m, role, maxConnections_ + kSparePeers);
-  if (!t) return Error{t.error()};
-  transport_ = std::move(t.value());
   peers_.assign(maxConnections_ + kSparePeers, Peer{});
   role_ = role;
   localClientId_ = NetworkObject::kServerClientId;

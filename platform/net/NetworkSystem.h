@@ -75,6 +75,8 @@ class NetworkSystem final : public WorldSystem {
   void releaseManager(NetworkManager& m);
   NetworkManager* manager() const { return manager_.get(); }
   Result<void> start(Role role, NetworkManager& m);
+  /// A session on a transport made by the caller (a fuzzing harness feeds one from memory).
+  Result<void> start(Role role, NetworkManager& m, std::unique_ptr<net::Transport> transport);
   void shutdown();
 
   // Objects.
