@@ -24,6 +24,9 @@
 #ifdef MOTORUA_HAS_WALKER
 #include "platform/walker/ThirdPersonWalker.h"
 #endif
+#ifdef MOTORUA_HAS_TRAFFIC
+#include "platform/traffic/TrafficSpawner.h"
+#endif
 #ifdef MOTORUA_HAS_BIKE
 #include "bike/BikeTypes.h"
 #endif
@@ -78,6 +81,9 @@ void registerGameTypes(TypeRegistry& types) {
 #endif
 #ifdef MOTORUA_HAS_WALKER
   registerWalkerTypes(types);
+#endif
+#ifdef MOTORUA_HAS_TRAFFIC
+  registerTrafficTypes(types);
 #endif
 #ifdef MOTORUA_HAS_BIKE
   registerBikeTypes(types);

@@ -11,12 +11,15 @@ void Random::seed(std::uint64_t s) {
   queued_.clear();
 }
 
-std::uint64_t Random::next() {
-  // splitmix64: small, fast and the same everywhere.
-  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+std::uint64_t splitMix64(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
+}
+
+std::uint64_t Random::next() {
+  return splitMix64(state_);
 }
 
 double Random::point() {

@@ -10,6 +10,10 @@
 
 namespace motorua {
 
+/// splitmix64: the next number of the sequence that `state` is at (and steps it). Small, fast
+/// and the same everywhere; for generators of their own beside the World's.
+std::uint64_t splitMix64(std::uint64_t& state);
+
 class Random : public WorldSystem {
  public:
   static constexpr std::uint64_t kDefaultSeed = 0x4D6F746F727561ull;
