@@ -20,6 +20,11 @@ inline ::testing::AssertionResult near(Vec3 a, Vec3 b, float tol) {
          << b.z << "), off by " << distance(a, b);
 }
 
+/// Within `tol` of each other (map and screen positions).
+inline ::testing::AssertionResult near(Vec2 a, Vec2 b, float tol) {
+  return near(Vec3{a.x, a.y, 0}, Vec3{b.x, b.y, 0}, tol);
+}
+
 /// Rotation angle in degrees between two unit quaternions, computed in double from their
 /// relative rotation so it stays accurate for tiny differences (unlike acos of a dot), and
 /// apart from the math library under test.

@@ -1,6 +1,9 @@
 #include "world/WorldTypes.h"
 
+#include "world/ActivateObject.h"
 #include "world/AtivadorCarona.h"
+#include "world/AtivarComBotaoTrigger.h"
+#include "world/AtivarDesativarComBotao.h"
 #include "world/CaronaCaronaDesUI.h"
 #include "world/CaronaUI.h"
 #include "world/Combustivel/AtivarBotaoAbastecer.h"
@@ -9,11 +12,19 @@
 #include "world/DeliveryDistance.h"
 #include "world/DeliverySystem.h"
 #include "world/GarupaFollower.h"
+#include "world/Minimap.h"
+#include "world/MinimapNew.h"
+#include "world/MotoSeguir.h"
 #include "world/PiscaAlertaSetasSystem.h"
 #include "world/Policias/SirenController.h"
 #include "world/Policias/SirenSystem.h"
 #include "world/Policias/SireneProximidade.h"
 #include "world/SetasConfig.h"
+#include "world/SistemaHora/Climate.h"
+#include "world/SistemaHora/Clock.h"
+#include "world/TrafficReference.h"
+#include "world/TrafficToggleButton.h"
+#include "world/VehicleTricks.h"
 
 namespace motorua {
 
@@ -58,6 +69,25 @@ void registerWorldTypes(TypeRegistry& types) {
   types.add<DesativadorCarona>("DesativadorCarona");
   types.method("DesativadorCarona", "DesativarCarona", &DesativadorCarona::DesativarCarona);
   types.add<GarupaFollower>("GarupaFollower");
+
+  types.add<Clock>("Clock");
+  types.add<Climate>("Climate");
+
+  types.add<TrafficToggleButton>("TrafficToggleButton");
+  types.method("TrafficToggleButton", "OnClickToggle", &TrafficToggleButton::OnClickToggle);
+  types.add<TrafficReference>("TrafficReference");
+  types.add<VehicleTricks>("VehicleTricks");
+
+  types.add<Minimap>("Minimap");
+  types.add<MinimapNew>("MinimapNew");
+  types.add<MotoSeguir>("MotoSeguir");
+
+  types.add<ActivateObject>("ActivateObject");
+  types.add<AtivarDesativarComBotao>("AtivarDesativarComBotao");
+  types.method("AtivarDesativarComBotao", "AtivarObjeto", &AtivarDesativarComBotao::AtivarObjeto);
+  types.method("AtivarDesativarComBotao", "DesativarObjeto",
+               &AtivarDesativarComBotao::DesativarObjeto);
+  types.add<AtivarComBotaoTrigger>("AtivarComBotaoTrigger");
 }
 
 }  // namespace motorua

@@ -93,6 +93,23 @@ inline DeviceSetup worldSetup(const ContentDir& dir, const std::string& scene) {
   return s;
 }
 
+/// A device of its own (no session) on a scene written for the test: the game's content with
+/// "scenes/<name>.json" holding `objects` beside a ground and a main camera.
+inline std::unique_ptr<World> sceneWorld(const ContentDir& dir, const std::string& name,
+                                         const std::string& objects, double frameDelta = 1.0 / 60,
+                                         const std::string& prefsPath = {}) {
+  if (!std::filesystem::exists(dir.root / "build.json")) ContentDir::mirror(dir);
+  dir.write("scenes/" + name + ".json", worldScene(name, objects));
+  WorldOptions o;
+  o.contentRoot = dir.path();
+  o.frameDelta = frameDelta;
+  o.prefsPath = prefsPath;
+  auto w = std::make_unique<World>(o);
+  registerGameTypes(w->types());
+  if (!w->loadSceneNow(name)) throw KitError("scene " + name + " refused");
+  return w;
+}
+
 /// A host and clients on a world test scene.
 class CitySession : public BikeSession {
  protected:
