@@ -27,8 +27,12 @@ uniform mat4 uShadowMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
+out vec3 vLocal;
+out vec3 vLocalNormal;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
+  vLocal = aPos;
+  vLocalNormal = aNormal;
   vWorld = world.xyz;
   vNormal = mat3(uNormalMat) * aNormal;
   vShadow = uShadowMat * world;
@@ -41,7 +45,11 @@ precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
+in vec3 vLocal;
+in vec3 vLocalNormal;
 uniform vec4 uColor;
+uniform float uTextured;
+uniform sampler2D uMainTex;
 uniform vec3 uEmission;
 uniform float uUnlit;
 uniform vec3 uSunDir;
@@ -71,8 +79,17 @@ float sunVisibility(float ndotl) {
   return lit / 9.0;
 }
 
+// The meshes carry no texture coordinates: a texture is laid on each face from the mesh's own
+// axes, the one it faces most, once per unit of mesh space.
+vec3 mainTexture() {
+  vec3 a = abs(vLocalNormal);
+  vec2 uv = a.x >= a.y && a.x >= a.z ? vLocal.zy : (a.y >= a.z ? vLocal.xz : vLocal.xy);
+  return texture(uMainTex, uv + 0.5).rgb;
+}
+
 void main() {
   vec3 base = uColor.rgb;
+  if (uTextured > 0.5) base *= mainTexture();
   if (uUnlit > 0.5) {
     fragColor = vec4(min(base + uEmission, vec3(1.0)), uColor.a);
     return;
@@ -231,6 +248,8 @@ Result<void> LitProgram::build() {
   pointRange = glGetUniformLocation(id, "uPointRange");
   pointDir = glGetUniformLocation(id, "uPointDir");
   pointCos = glGetUniformLocation(id, "uPointCos");
+  textured = glGetUniformLocation(id, "uTextured");
+  mainTex = glGetUniformLocation(id, "uMainTex");
   return {};
 }
 

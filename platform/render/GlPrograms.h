@@ -12,7 +12,7 @@ struct LitProgram {
   GLuint id = 0;
   GLint model, viewProj, normalMat, shadowMat, color, emission, unlit, sunDir, sunColor, ambient,
       shadows, shadowTexel, shadowMap, pointCount, pointPos, pointColor, pointRange, pointDir,
-      pointCos;
+      pointCos, textured, mainTex;
   /// Links the program and finds its uniforms.
   Result<void> build();
 };

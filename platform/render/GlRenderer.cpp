@@ -49,6 +49,11 @@ struct GlRenderer::Impl {
   GLuint particleVao = 0, particleVbo = 0;
   std::vector<float> particleScratch;
   std::vector<GpuMesh> meshes;
+  struct GpuTexture {
+    const Texture* texture = nullptr;
+    GLuint id = 0;
+  };
+  std::vector<GpuTexture> textures;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   Mat4 shadowMatrix;
@@ -61,6 +66,7 @@ struct GlRenderer::Impl {
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ibo);
     }
+    for (auto& t : textures) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &particleVao);
     glDeleteBuffers(1, &particleVbo);
@@ -106,6 +112,26 @@ struct GlRenderer::Impl {
     meshes.push_back(std::move(g));
     m.backendSlot = static_cast<std::uint32_t>(meshes.size());
     return meshes.back();
+  }
+
+  /// The texture on the GPU, uploaded on first use (repeating, mipmapped).
+  GLuint gpu(const Texture& t) {
+    if (t.backendSlot > 0 && t.backendSlot <= textures.size() &&
+        textures[t.backendSlot - 1].texture == &t)
+      return textures[t.backendSlot - 1].id;
+    GpuTexture g{&t, 0};
+    glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    textures.push_back(g);
+    t.backendSlot = static_cast<std::uint32_t>(textures.size());
+    return g.id;
   }
 
   void ensureShadowMap(int size) {
@@ -224,6 +250,7 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glUniform1i(lit.shadowMap, 0);
+    glUniform1i(lit.mainTex, 1);
     int points = static_cast<int>(f.pointLights.size());
     glUniform1i(lit.pointCount, points);
     for (int i = 0; i < points; ++i) {
@@ -254,6 +281,14 @@ struct GlRenderer::Impl {
         glUniform4f(lit.color, c.r, c.g, c.b, c.a);
         glUniform3f(lit.emission, e.r, e.g, e.b);
         glUniform1f(lit.unlit, m->shader() == "standard" ? 0.0f : 1.0f);
+        if (const Texture* t = m->mainTexture().get()) {
+          glActiveTexture(GL_TEXTURE1);
+          glBindTexture(GL_TEXTURE_2D, gpu(*t));
+          glActiveTexture(GL_TEXTURE0);
+          glUniform1f(lit.textured, 1.0f);
+        } else {
+          glUniform1f(lit.textured, 0.0f);
+        }
         glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(s.offset));
       }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Materials: a shader name, the main colour, an HDR emission colour lit only while the
+// Materials: a shader name, the main colour and texture, an HDR emission colour lit only while the
 // "_EMISSION" keyword is on, and named float and colour properties. Materials are shared
 // assets; a renderer's own copies come from MeshRenderer::materials().
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/render/Texture.h"
 
 namespace motorua {
 
@@ -36,6 +37,13 @@ class Material {
   Color getColor(std::string_view property) const;
   bool hasColor(std::string_view property) const;
 
+  /// The picture drawn under the main colour (multiplied by it), or none.
+  const std::shared_ptr<const Texture>& mainTexture() const { return mainTexture_; }
+  void setMainTexture(std::shared_ptr<const Texture> t) { mainTexture_ = std::move(t); }
+  /// The content name of the main texture as the material file gives it ("" for none).
+  const std::string& mainTextureName() const { return mainTextureName_; }
+  void setMainTextureName(std::string n) { mainTextureName_ = std::move(n); }
+
   /// HDR: components above 1 are legal.
   Color emissionColor() const { return emission_; }
   void setEmissionColor(Color c) { emission_ = c; }
@@ -60,6 +68,8 @@ class Material {
   std::vector<std::pair<std::string, float>> floats_;
   std::vector<std::pair<std::string, Color>> colors_;
   std::vector<std::string> keywords_;  // besides "_EMISSION"
+  std::shared_ptr<const Texture> mainTexture_;
+  std::string mainTextureName_;
 };
 
 }  // namespace motorua

@@ -56,6 +56,9 @@ Result<std::shared_ptr<Material>> parseMaterial(std::string_view text, std::stri
       if (!readColor(v, c))
         return Error{name + ": \"" + key + "\" must be [r, g, b] or [r, g, b, a]"};
       key == "color" ? m->setColor(c) : m->setEmissionColor(c);
+    } else if (key == "mainTexture") {
+      if (!v.is_string()) return Error{name + ": \"mainTexture\" must be a texture name"};
+      m->setMainTextureName(v.get<std::string>());
     } else if (key == "keywords") {
       if (!v.is_array()) return Error{name + ": \"keywords\" must be a list of names"};
       for (auto& k : v) {
@@ -141,8 +144,27 @@ Result<std::shared_ptr<Material>> RenderWorld::material(std::string_view name) {
       readFile(std::filesystem::path(world_.content().root()) / "materials" / (key + ".json"));
   if (!text) return Error{"material \"" + key + "\": " + text.error()};
   auto m = parseMaterial(text.value(), key);
-  if (m) materials_[key] = m.value();
+  if (!m) return m;
+  if (const std::string& tex = m.value()->mainTextureName(); !tex.empty()) {
+    auto t = texture(tex);
+    if (!t) return Error{"material \"" + key + "\": " + t.error()};
+    m.value()->setMainTexture(t.value());
+  }
+  materials_[key] = m.value();
   return m;
+}
+
+Result<std::shared_ptr<const Texture>> RenderWorld::texture(std::string_view name) {
+  std::string key(name);
+  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+  if (const char* why = contentNameProblem(key)) return Error{"texture \"" + key + "\": " + why};
+  auto text =
+      readFile(std::filesystem::path(world_.content().root()) / "textures" / (key + ".png"));
+  if (!text) return Error{"texture \"" + key + "\": " + text.error()};
+  const std::string& bytes = text.value();
+  auto t = decodeTexture({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, key);
+  if (t) textures_[key] = t.value();
+  return t;
 }
 
 Result<std::shared_ptr<const Mesh>> RenderWorld::mesh(std::string_view name) {

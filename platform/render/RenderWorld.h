@@ -100,6 +100,8 @@ class RenderWorld : public WorldSystem {
   // content/meshes/<name>.json. A sky material's "_Blend" so survives scene loads.
   Result<std::shared_ptr<Material>> material(std::string_view name);
   Result<std::shared_ptr<const Mesh>> mesh(std::string_view name);
+  /// content/textures/<name>.png, decoded once.
+  Result<std::shared_ptr<const Texture>> texture(std::string_view name);
 
   void setBackend(RenderBackend* b) { backend_ = b; }
   /// The frame prepared at the last render stage.
@@ -128,6 +130,7 @@ class RenderWorld : public WorldSystem {
   int quality_ = 0;
   std::unordered_map<std::string, std::shared_ptr<Material>> materials_;
   std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes_;
+  std::unordered_map<std::string, std::shared_ptr<const Texture>> textures_;
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Light*> lights_;

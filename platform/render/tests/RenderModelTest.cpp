@@ -103,6 +103,25 @@ TEST_F(RenderFixture, MaterialAndMeshNamesThatLeaveTheirFolderAreRefused) {
   }
 }
 
+TEST_F(RenderFixture, AMaterialsTextureLoadsOnceAndAMissingOneRefusesTheMaterial) {
+  std::filesystem::create_directories(dir.root / "textures");
+  std::filesystem::copy_file(
+      std::filesystem::path(MOTORUA_CONTENT_DIR) / "textures/garage/Xadrez.png",
+      dir.root / "textures/Quadros.png");
+  dir.write("materials/Pintado.json", R"({"color": [1, 0.5, 0.5], "mainTexture": "Quadros"})");
+  dir.write("materials/SemFoto.json", R"({"mainTexture": "NaoExiste"})");
+  auto m = rw().material("Pintado");
+  ASSERT_TRUE(m.ok()) << m.error();
+  ASSERT_NE(m.value()->mainTexture(), nullptr);
+  EXPECT_EQ(m.value()->mainTexture()->width, 64);
+  EXPECT_EQ(m.value()->mainTexture(), rw().texture("Quadros").value()) << "decoded once";
+  EXPECT_EQ(m.value()->clone()->mainTexture(), m.value()->mainTexture()) << "copies share it";
+  auto missing = rw().material("SemFoto");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("NaoExiste"), std::string::npos) << missing.error();
+  EXPECT_FALSE(rw().texture("../materials/Pintado").ok());
+}
+
 TEST_F(RenderFixture, EmissionLightsOnlyWhileItsKeywordIsOnAndKeepsHdrValues) {
   auto m = rw().material("Lamp");
   ASSERT_TRUE(m.ok());
