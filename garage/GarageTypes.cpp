@@ -2,6 +2,7 @@
 
 #include "garage/Category.h"
 #include "garage/CategoryHolder.h"
+#include "garage/ClothingSwitcher.h"
 #include "garage/DragCamera.h"
 #include "garage/ModPiece.h"
 #include "garage/OficinaColorPickerController.h"
@@ -10,6 +11,8 @@
 #include "garage/OficinaMenu.h"
 #include "garage/OficinaSystem.h"
 #include "garage/PieceHolder.h"
+#include "garage/RotateAndScaleSlider.h"
+#include "garage/TextureSwitcher.h"
 
 namespace motorua {
 
@@ -30,6 +33,14 @@ void registerGarageTypes(TypeRegistry& types) {
                &OficinaDropdownController::SelectMaterial);
   types.add<OficinaColorPickerController>("OficinaColorPickerController");
   types.add<DragCamera>("DragCamera");
+  types.add<ClothingSwitcher>("ClothingSwitcher");
+  types.method("ClothingSwitcher", "NextClothing", &ClothingSwitcher::NextClothing);
+  types.method("ClothingSwitcher", "PreviousClothing", &ClothingSwitcher::PreviousClothing);
+  types.method("ClothingSwitcher", "SaveClothingIndex", &ClothingSwitcher::SaveClothingIndex);
+  types.add<TextureSwitcher>("TextureSwitcher");
+  types.method("TextureSwitcher", "NextTexture", &TextureSwitcher::NextTexture);
+  types.method("TextureSwitcher", "PreviousTexture", &TextureSwitcher::PreviousTexture);
+  types.add<RotateAndScaleSlider>("RotateAndScaleSlider");
 }
 
 }  // namespace motorua

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -426,6 +427,62 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   // Kept on the device under "Money".
   json stored = json::parse(readText(prefs));
   EXPECT_EQ(stored["float"]["Money"].get<double>(), paid) << stored.dump();
+}
+#endif
+
+#ifdef MOTORUA_HAS_GARAGE
+TEST_F(Cli, EntersTheGaragePicksAPartAndAColourLeavesAndFindsThemAfterARestart) {
+  // The test ride's garage spot stands beside the start, so the enter button shows at once.
+  const std::string garage = "Oficina/OficinaCanvas/";
+  json events = json::array();
+  auto at = [&](double t, const char* type, const std::string& path) {
+    events.push_back({{"time", t}, {"type", type}, {"path", path}});
+  };
+  at(0.5, "click", "Oficina/GarageHud/EntrarOficina");
+  at(1.0, "click", garage + "Painel/Lista/Banco");
+  at(1.5, "click", garage + "Painel/Lista/Banco Degrau");
+  events.push_back({{"time", 2.0},
+                    {"type", "pickColor"},
+                    {"path", garage + "ColorSelector/Picker"},
+                    {"color", {0.1, 0.8, 0.2, 1}}});
+  at(2.5, "click", garage + "Sair");
+  std::string input = file("garage.json", json{{"events", events}}.dump());
+  std::string prefs = (dir / "prefs.json").string(), report = (dir / "garage-report.json").string();
+  const char* seat = "path=Moto/Customizacao/Banco#Category.active";
+  const char* color = "path=Moto/Customizacao/Banco/Banco Degrau#ModPiece.primary";
+  Outcome o = run({"--headless", "--scene", "TestRide", "--frames", "240", "--every", "60",
+                   "--input", input, "--prefs", prefs, "--report", report, "--watch", seat,
+                   "--watch", color, "--watch", "tag=Moto#OficinaController.isOnShop"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(readText(report));
+  EXPECT_EQ(r["events"], 5);
+  std::vector<std::string> lines;
+  for (auto& line : r["log"]) {
+    EXPECT_NE(line["level"], "error") << line["text"];
+    lines.push_back(line["text"]);
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Entrando na oficina"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Saindo da oficina depois"), lines.end());
+  auto last = [&](int w) { return r["watches"][w]["samples"].back()["value"]; };
+  EXPECT_EQ(last(0), 1) << "the second seat is mounted";
+  auto c = last(1);
+  ASSERT_TRUE(c.is_array()) << c.dump();
+  EXPECT_NEAR(c[0].get<float>(), 0.1f, 1e-6);
+  EXPECT_NEAR(c[1].get<float>(), 0.8f, 1e-6);
+  EXPECT_EQ(last(2), false) << "out of the garage again";
+  json stored = json::parse(readText(prefs));
+  EXPECT_EQ(stored["int"]["Moto0_Banco_ActivePiece"], 1) << stored.dump();
+  EXPECT_NEAR(stored["float"]["Moto0_Banco Degrau_Piece_Primary_Color_g"].get<double>(), 0.8, 1e-6);
+
+  // A second ride on the same device comes back with that seat in that colour.
+  std::string again = (dir / "again.json").string();
+  o = run({"--headless", "--scene", "TestRide", "--frames", "30", "--every", "30", "--prefs", prefs,
+           "--report", again, "--watch", seat, "--watch", color});
+  ASSERT_EQ(o.code, 0) << o.err;
+  r = json::parse(readText(again));
+  EXPECT_EQ(last(0), 1);
+  ASSERT_TRUE(last(1).is_array()) << last(1).dump();
+  EXPECT_NEAR(last(1)[1].get<float>(), 0.8f, 1e-6);
 }
 #endif
 

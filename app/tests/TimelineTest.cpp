@@ -46,6 +46,26 @@ TEST(Timeline, ReadsEveryKindInTimeOrder) {
   EXPECT_DOUBLE_EQ(e[9].time, 3.0);
 }
 
+TEST(Timeline, ReadsTheWidgetEvents) {
+  auto t = parseTimeline(R"({"events": [
+    {"time": 1, "type": "choose", "path": "HUD/List", "index": 2},
+    {"time": 2, "type": "pickColor", "path": "HUD/Picker", "color": [0.5, 0.25, 1]},
+    {"time": 3, "type": "slide", "path": "HUD/Slider", "value": 4.5}
+  ]})",
+                         "in.json");
+  ASSERT_TRUE(t) << t.error();
+  const auto& e = t.value();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].kind, K::Choose);
+  EXPECT_EQ(e[0].index, 2);
+  EXPECT_EQ(e[1].kind, K::PickColor);
+  EXPECT_EQ(e[1].path, "HUD/Picker");
+  EXPECT_FLOAT_EQ(e[1].color.g, 0.25f);
+  EXPECT_FLOAT_EQ(e[1].color.a, 1) << "opaque unless given";
+  EXPECT_EQ(e[2].kind, K::Slide);
+  EXPECT_FLOAT_EQ(e[2].amount, 4.5f);
+}
+
 TEST(Timeline, RefusesBadEventsNamingIndexAndField) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "in.json: not valid JSON"},
@@ -84,6 +104,14 @@ TEST(Timeline, RefusesBadEventsNamingIndexAndField) {
       {R"({"events": [{"time": 1, "type": "touch", "id": 0, "position": [1, 2],
                        "phase": "hover"}]})",
        "event 0: phase: 'hover' is not"},
+      {R"({"events": [{"time": 1, "type": "choose", "path": "A/List"}]})",
+       "event 0: index: missing"},
+      {R"({"events": [{"time": 1, "type": "pickColor", "path": "A/P", "color": [1, 0]}]})",
+       "event 0: color: expected [r, g, b]"},
+      {R"({"events": [{"time": 1, "type": "pickColor", "path": "A/P", "color": [2, 0, 0]}]})",
+       "event 0: color: expected channels from 0 to 1"},
+      {R"({"events": [{"time": 1, "type": "slide", "path": "A/S", "value": "x"}]})",
+       "event 0: value: expected a number"},
   };
   for (auto [text, fragment] : cases) {
     auto t = parseTimeline(text, "in.json");

@@ -179,6 +179,41 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
   EXPECT_LT(share(800, 110, 1100, 200, sky), 0.05) << "a building on the right";
 }
 
+// In the test ride's garage a part is recoloured from a timeline; the garage camera shows the
+// bike, the part in the picked colour (a magenta nothing else in the scene has).
+TEST_F(WindowScreenshot, TheGarageShowsThePartInThePickedColour) {
+  const fs::path timeline = dir / "garage.json", shot = dir / "garage.png";
+  std::ofstream(timeline) << R"({"events": [
+    {"time": 0.5, "type": "click", "path": "Oficina/GarageHud/EntrarOficina"},
+    {"time": 1.0, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco"},
+    {"time": 1.5, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco Degrau"},
+    {"time": 2.0, "type": "pickColor", "path": "Oficina/OficinaCanvas/ColorSelector/Picker",
+     "color": [1, 0, 1, 1]}]})";
+  std::string output;
+  ASSERT_EQ(run("--scene TestRide --frames 200 --input '" + timeline.string() + "' --screenshot '" +
+                    shot.string() + "'",
+                output),
+            0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  auto magenta = [](Picture::Rgb c) {
+    return c.r > 120 && c.b > 120 && c.g < c.r / 3 && c.g < c.b / 3;
+  };
+  // The seat, in the middle of the picture: the colour panel on the right shows the colour too,
+  // so only the part of the screen left of the panel counts.
+  int seat = 0;
+  for (int y = 0; y < pic.height; y += 2)
+    for (int x = 330; x < 900; x += 2) seat += magenta(pic.at(x, y)) ? 1 : 0;
+  EXPECT_GT(seat, 300) << "the seat in the picked colour";
+  int panel = 0;
+  for (int y = 0; y < pic.height; y += 2)
+    for (int x = 900; x < pic.width; x += 2) panel += magenta(pic.at(x, y)) ? 1 : 0;
+  EXPECT_GT(panel, 100) << "the colour editor shows it";
+}
+
 // The window's sound: a throttle timeline in the test ride scene, recorded through the loopback
 // device, sounds the engine rising after the throttle opens.
 TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
