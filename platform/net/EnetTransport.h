@@ -19,7 +19,8 @@ bool resolve(const std::string& address, std::uint16_t port, ENetAddress& out);
 
 class EnetTransport : public Transport {
  public:
-  explicit EnetTransport(ENetHost* host) : host_(host) {
+  /// `listening`: a host's transport, whose slots the keep-alive and the half-open limit free.
+  EnetTransport(ENetHost* host, bool listening) : host_(host), listening_(listening) {
     host_->maximumPacketSize = wire::kMaxMessage;
   }
   ~EnetTransport() override {
@@ -35,6 +36,7 @@ class EnetTransport : public Transport {
 
   bool poll(TransportEvent& out) override {
     dropPacket();
+    if (!serving_) beginService();
     ENetEvent ev;
     int r = enet_host_service(host_, &ev, 0);
     if (r <= 0) {
@@ -91,15 +93,37 @@ class EnetTransport : public Transport {
   /// How long a peer may take over the transport's own connect, in real time: connects that are
   /// never answered would hold their slot for half a minute.
   static constexpr auto kHalfOpenLimit = std::chrono::milliseconds(1500);
-  /// A connected peer that stops answering is let go after this many milliseconds (ENet's own
-  /// default keeps a vanished phone's slot for half a minute).
+  /// A peer connected to a host that stops answering is let go after this many milliseconds
+  /// (ENet's own default keeps a vanished phone's slot for half a minute). A client keeps ENet's
+  /// limits for its host, so a host that stops for a few seconds does not lose its players.
   static constexpr enet_uint32 kTimeoutMinimum = 2000, kTimeoutMaximum = 3000;
+  /// A host that has not been polled for this long stopped itself (a scene loading, the game in
+  /// the background): its peers' answers wait unread in its socket.
+  static constexpr auto kStall = std::chrono::milliseconds(kTimeoutMinimum / 2);
 
  protected:
+  // ENet looks for timed-out peers before it reads what has arrived. After a stall of this
+  // host's own, its peers get ENet's long limits for this one service, so the answers that have
+  // been waiting are read before anyone is judged silent; sweep() puts the keep-alive back.
+  void beginService() {
+    serving_ = true;
+    if (!listening_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastSweep_ < kStall) return;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& p = host_->peers[i];
+      if (p.state == ENET_PEER_STATE_CONNECTED)
+        enet_peer_timeout(&p, ENET_PEER_TIMEOUT_LIMIT, ENET_PEER_TIMEOUT_MINIMUM,
+                          ENET_PEER_TIMEOUT_MAXIMUM);
+    }
+  }
   // Once per poll that found nothing more: frees the slots of peers stuck half-way through
   // connecting, and gives every connected peer the keep-alive limits.
   void sweep() {
     auto now = std::chrono::steady_clock::now();
+    serving_ = false;
+    lastSweep_ = now;
+    if (!listening_) return;
     if (slots_.size() != host_->peerCount) slots_.assign(host_->peerCount, {});
     for (size_t i = 0; i < host_->peerCount; ++i) {
       ENetPeer& p = host_->peers[i];
@@ -129,6 +153,9 @@ class EnetTransport : public Transport {
   }
   ENetHost* host_;
   ENetPacket* packet_ = nullptr;
+  bool listening_;
+  bool serving_ = false;  // between the first poll of a frame and the sweep that ends it
+  std::chrono::steady_clock::time_point lastSweep_ = std::chrono::steady_clock::now();
   struct Slot {
     bool inUse = false;
     enet_uint32 connectID = 0;                    // the connection seen in it

@@ -40,7 +40,7 @@ class RelayTransport final : public EnetTransport {
  public:
   RelayTransport(ENetHost* h, const ENetAddress& relay, std::unique_ptr<DtlsLink> link, bool isHost,
                  std::size_t maxPeers)
-      : EnetTransport(h),
+      : EnetTransport(h, isHost),
         relay_(relay),
         link_(std::move(link)),
         isHost_(isHost),

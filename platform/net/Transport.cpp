@@ -36,7 +36,7 @@ Result<std::unique_ptr<Transport>> Transport::listen(const std::string& address,
                  " (the port may be in use)"};
   // One address never holds every slot, so a flood of connects from it leaves room for others.
   h->duplicatePeers = std::max<size_t>(2, maxPeers / 2);
-  return std::unique_ptr<Transport>(new EnetTransport(h));
+  return std::unique_ptr<Transport>(new EnetTransport(h, true));
 }
 
 Result<std::unique_ptr<Transport>> Transport::connect(const std::string& address,
@@ -48,7 +48,7 @@ Result<std::unique_ptr<Transport>> Transport::connect(const std::string& address
     return Error{"unknown address '" + address + ":" + std::to_string(port) + "'"};
   ENetHost* h = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
   if (!h) return Error{"could not open a UDP socket"};
-  auto t = std::make_unique<EnetTransport>(h);
+  auto t = std::make_unique<EnetTransport>(h, false);
   if (!enet_host_connect(h, &a, wire::kChannelCount, connectData))
     return Error{"could not start connecting to " + address};
   return std::unique_ptr<Transport>(std::move(t));

@@ -72,6 +72,23 @@ TEST_F(Hostile, AVanishedClientsSlotIsFreeWithinSeconds) {
       << "the freed slot takes a new player";
 }
 
+// The keep-alive counts a peer's silence, not the host's own: a host that stops for longer
+// than it (a scene loading, a phone putting the game in the background) finds its clients'
+// answers waiting and keeps them, and its clients keep it.
+TEST_F(Hostile, AHostThatStopsLongerThanTheKeepAliveKeepsItsClients) {
+  NetDevice& h = startSession(2);
+  auto until = Clock::now() + std::chrono::seconds(4);
+  while (Clock::now() < until) {  // the clients go on as usual
+    client(1).world->frame();
+    client(2).world->frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  pumpFor(1, [] { return false; });
+  EXPECT_EQ(h.manager->connectedClientCount(), 3u) << "the host and both clients";
+  EXPECT_TRUE(client(1).manager->isConnectedClient());
+  EXPECT_TRUE(client(2).manager->isConnectedClient());
+}
+
 TEST_F(Hostile, APeerThatFloodsIsLetGoAndTheOthersAreStillHeard) {
   NetDevice& h = startSession(1);
   raw = std::make_unique<RawClient>(port);
