@@ -49,6 +49,16 @@ Result<WatchTarget> parseWatch(std::string_view text) {
   } else {
     return Error{"--watch: '" + w.text + "' must start with tag= or path="};
   }
+  if (w.by == WatchTarget::By::Tag && w.key.ends_with(']')) {
+    size_t open = w.key.rfind('[');
+    std::string digits =
+        open == std::string::npos ? "" : w.key.substr(open + 1, w.key.size() - open - 2);
+    if (digits.empty() || digits.size() > 4 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return Error{"--watch: '" + w.text + "' must end in [n] with n a whole number"};
+    w.index = std::stoi(digits);
+    w.key.erase(open);
+  }
   if (w.key.empty()) return Error{"--watch: '" + w.text + "' names no tag or path"};
   if (text.find('#') != std::string_view::npos) {
     size_t dot = field.find('.');

@@ -16,6 +16,7 @@ namespace motorua::app {
 struct WatchTarget {
   enum class By { Tag, Path } by = By::Tag;
   std::string key;        // the tag or the path
+  int index = 0;          // which of the active objects with the tag ("tag=Moto[1]": the second)
   std::string component;  // empty: sample the transform and velocity
   std::string field;
   std::string text;  // the target as written, for the report
@@ -44,7 +45,8 @@ struct CommandLine {
 /// Parses the arguments after the program name. Errors are one line, naming the argument.
 Result<CommandLine> parseCommandLine(std::span<const std::string_view> args);
 
-/// Parses "tag=Tag" or "path=Parent/Child", optionally followed by "#Component.field.path".
+/// Parses "tag=Tag", "tag=Tag[n]" (the n-th active object with the tag, from 0) or
+/// "path=Parent/Child", optionally followed by "#Component.field.path".
 Result<WatchTarget> parseWatch(std::string_view text);
 
 /// The usage text printed by --help.

@@ -49,11 +49,17 @@ struct HeadlessRunner::Watch {
   Vec3 velocity;
 
   GameObject* find(World& w) const {
-    return target.by == WatchTarget::By::Tag ? w.findWithTag(target.key) : w.find(target.key);
+    if (target.by == WatchTarget::By::Path) return w.find(target.key);
+    if (target.index == 0) return w.findWithTag(target.key);
+    auto all = w.findAllWithTag(target.key);
+    return static_cast<size_t>(target.index) < all.size() ? all[static_cast<size_t>(target.index)]
+                                                          : nullptr;
   }
   std::string missingObject() const {
-    return target.by == WatchTarget::By::Tag ? "no active object with tag '" + target.key + "'"
-                                             : "no active object at '" + target.key + "'";
+    if (target.by == WatchTarget::By::Path) return "no active object at '" + target.key + "'";
+    return target.index == 0 ? "no active object with tag '" + target.key + "'"
+                             : "fewer than " + std::to_string(target.index + 1) +
+                                   " active objects with tag '" + target.key + "'";
   }
 };
 
@@ -152,12 +158,14 @@ bool applyTimedEvent(World& world, const TimedEvent& e) {
     case K::Press:
     case K::Release:
     case K::Click:
+    case K::Type:
     case K::Choose:
     case K::PickColor:
     case K::Slide: {
       Ui& ui = world.systemOrAdd<Ui>();
       auto r = e.kind == K::Press       ? ui.press(e.path)
                : e.kind == K::Release   ? ui.release(e.path)
+               : e.kind == K::Type      ? ui.type(e.path, e.key)
                : e.kind == K::Choose    ? ui.choose(e.path, e.index)
                : e.kind == K::PickColor ? ui.pickColor(e.path, e.color)
                : e.kind == K::Slide     ? ui.slide(e.path, e.amount)

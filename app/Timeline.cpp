@@ -26,6 +26,7 @@ constexpr KindName kKinds[] = {
     {TimedEvent::Kind::Touch, "touch"},         {TimedEvent::Kind::Focus, "focus"},
     {TimedEvent::Kind::Pause, "pause"},         {TimedEvent::Kind::Choose, "choose"},
     {TimedEvent::Kind::PickColor, "pickColor"}, {TimedEvent::Kind::Slide, "slide"},
+    {TimedEvent::Kind::Type, "type"},
 };
 
 struct PhaseName {
@@ -149,6 +150,7 @@ const char* missingLibrary(TimedEvent::Kind kind) {
     case K::Press:
     case K::Release:
     case K::Click:
+    case K::Type:
     case K::Choose:
     case K::PickColor:
     case K::Slide:
@@ -176,8 +178,8 @@ bool readEvent(EventReader& r, const Json& j, TimedEvent& e) {
                            [&](const KindName& k) { return type == k.name; });
   if (kind == std::end(kKinds))
     return r.fail("type", "'" + type +
-                              "' is not keyDown, keyUp, press, release, click, choose, pickColor, "
-                              "slide, pointer, touch, focus or pause");
+                              "' is not keyDown, keyUp, press, release, click, type, choose, "
+                              "pickColor, slide, pointer, touch, focus or pause");
   e.kind = kind->kind;
   if (const char* lib = missingLibrary(e.kind))
     return r.fail("type",
@@ -195,6 +197,9 @@ bool readEvent(EventReader& r, const Json& j, TimedEvent& e) {
     case K::Release:
     case K::Click:
       if (!r.text("path", e.path)) return false;
+      break;
+    case K::Type:
+      if (!r.text("path", e.path) || !r.text("text", e.key)) return false;
       break;
     case K::Choose:
       if (!r.text("path", e.path) || !r.integer("index", e.index)) return false;

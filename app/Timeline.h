@@ -11,6 +11,7 @@
 //                                                            and "button": left/right/middle
 //     {"time": 1.2, "type": "touch", "id": 0, "phase": "began", "position": [x, y]},
 //                                                            phases began/moved/ended/canceled
+//     {"time": 1.4, "type": "type", "path": "HUD/Name", "text": "Sala1"}, typed into a field
 //     {"time": 1.5, "type": "choose", "path": "HUD/List", "index": 1},   a dropdown option
 //     {"time": 1.6, "type": "pickColor", "path": "HUD/Picker", "color": [r, g, b, a]},
 //     {"time": 1.7, "type": "slide", "path": "HUD/Slider", "value": 4.5},
@@ -36,6 +37,7 @@ struct TimedEvent {
     Press,
     Release,
     Click,
+    Type,
     Choose,
     PickColor,
     Slide,
@@ -49,7 +51,7 @@ struct TimedEvent {
 
   double time = 0;  // game seconds
   Kind kind = Kind::Focus;
-  std::string key;       // key events
+  std::string key;       // key events; the text of a type event
   std::string path;      // UI events: the object path
   Vec2 position;         // pointer and touch, in screen pixels
   bool hasDown = false;  // pointer: false moves only, true presses or releases `button`

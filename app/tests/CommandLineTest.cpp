@@ -13,14 +13,28 @@ Result<CommandLine> parse(std::vector<std::string_view> args) {
 }
 
 TEST(CommandLine, FullHeadlessLine) {
-  auto cl =
-      parse({"--headless", "--scene",       "4",
-             "--frames",   "120",           "--dt",
-             "0.02",       "--prefs",       "p.json",
-             "--input",    "in.json",       "--report",
-             "out.json",   "--watch",       "tag=Moto#MotoController.engineSettings.currentGear",
-             "--watch",    "path=Rig/Body", "--every",
-             "5",          "--realtime"});
+  auto cl = parse({"--headless",
+                   "--scene",
+                   "4",
+                   "--frames",
+                   "120",
+                   "--dt",
+                   "0.02",
+                   "--prefs",
+                   "p.json",
+                   "--input",
+                   "in.json",
+                   "--report",
+                   "out.json",
+                   "--watch",
+                   "tag=Moto#MotoController.engineSettings.currentGear",
+                   "--watch",
+                   "path=Rig/Body",
+                   "--every",
+                   "5",
+                   "--realtime",
+                   "--watch",
+                   "tag=Moto[1]#MotoController.playerName"});
   ASSERT_TRUE(cl) << cl.error();
   EXPECT_TRUE(cl->headless);
   EXPECT_TRUE(cl->realtime);
@@ -32,7 +46,11 @@ TEST(CommandLine, FullHeadlessLine) {
   EXPECT_EQ(cl->inputPath, "in.json");
   EXPECT_EQ(cl->reportPath, "out.json");
   EXPECT_EQ(cl->every, 5);
-  ASSERT_EQ(cl->watches.size(), 2u);
+  ASSERT_EQ(cl->watches.size(), 3u);
+  EXPECT_EQ(cl->watches[0].index, 0);
+  EXPECT_EQ(cl->watches[2].key, "Moto");
+  EXPECT_EQ(cl->watches[2].index, 1) << "the second bike";
+  EXPECT_EQ(cl->watches[2].field, "playerName");
   EXPECT_EQ(cl->watches[0].by, WatchTarget::By::Tag);
   EXPECT_EQ(cl->watches[0].key, "Moto");
   EXPECT_EQ(cl->watches[0].component, "MotoController");
@@ -96,6 +114,9 @@ TEST(CommandLine, RefusesBadArgumentsWithOneLine) {
       {{"--headless", "--watch", "tag=Moto#.gear"}, "must end in #Component.field"},
       {{"--headless", "--watch", "tag=Moto#A."}, "must end in #Component.field"},
       {{"--headless", "--watch", "tag=Moto#A.b..c"}, "has an empty field name"},
+      {{"--headless", "--watch", "tag=Moto[x]"}, "must end in [n]"},
+      {{"--headless", "--watch", "tag=Moto[]"}, "must end in [n]"},
+      {{"--headless", "--watch", "tag=[1]"}, "names no tag or path"},
       {{"--report", "r.json"}, "--report needs --headless"},
       {{"--watch", "tag=Moto"}, "--watch needs --headless"},
       {{"--input", "in.json"}, "--input needs --headless"},

@@ -21,17 +21,24 @@ TEST(Timeline, ReadsEveryKindInTimeOrder) {
     {"time": 0.0, "type": "focus", "value": false},
     {"time": 1.0, "type": "press", "path": "Canvas/Gas"},
     {"time": 1.25, "type": "release", "path": "Canvas/Gas"},
-    {"time": 3, "type": "keyUp", "key": "w"}
+    {"time": 3, "type": "keyUp", "key": "w"},
+    {"time": 4, "type": "type", "path": "Form/Name", "text": "Sala 1"},
+    {"time": 4, "type": "choose", "path": "Form/Size", "index": 2}
   ]})",
                          "in.json");
   ASSERT_TRUE(t) << t.error();
   const auto& e = t.value();
-  ASSERT_EQ(e.size(), 10u);
+  ASSERT_EQ(e.size(), 12u);
+  EXPECT_EQ(e[10].kind, K::Type);
+  EXPECT_EQ(e[10].path, "Form/Name");
+  EXPECT_EQ(e[10].key, "Sala 1");
+  EXPECT_EQ(e[11].kind, K::Choose);
+  EXPECT_EQ(e[11].index, 2);
   // Sorted by time; events at one time keep their file order.
   std::vector<K> kinds;
   for (auto& x : e) kinds.push_back(x.kind);
   EXPECT_EQ(kinds, (std::vector<K>{K::Focus, K::KeyDown, K::Pointer, K::Click, K::Pointer, K::Press,
-                                   K::Release, K::Touch, K::Pause, K::KeyUp}));
+                                   K::Release, K::Touch, K::Pause, K::KeyUp, K::Type, K::Choose}));
   EXPECT_FALSE(e[0].value);
   EXPECT_EQ(e[1].key, "w");
   EXPECT_FALSE(e[2].hasDown);
@@ -77,6 +84,9 @@ TEST(Timeline, RefusesBadEventsNamingIndexAndField) {
       {R"({"events": [{"time": -1, "type": "focus", "value": true}]})", "event 0: time:"},
       {R"({"events": [{"time": "1", "type": "focus", "value": true}]})", "event 0: time:"},
       {R"({"events": [{"time": 1}]})", "event 0: type: missing"},
+      {R"({"events": [{"time": 1, "type": "type", "path": "A"}]})", "event 0: text: missing"},
+      {R"({"events": [{"time": 1, "type": "choose", "path": "A", "index": -1}]})",
+       "event 0: index: expected an integer 0 or more"},
       {R"({"events": [{"time": 0, "type": "focus", "value": true},
                       {"time": 1, "type": "jump"}]})",
        "event 1: type: 'jump' is not"},

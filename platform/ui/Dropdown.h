@@ -1,11 +1,14 @@
 #pragma once
 // A list of text options and the index of the chosen one. Code sets options and value
-// without events; onValueChanged fires only on a user's choice of another option.
+// without events; onValueChanged fires only on a user's choice of another option. The caption
+// label, when given, always shows the chosen option's text.
 
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/ui/BoundEvent.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 
 namespace motorua {
@@ -13,6 +16,7 @@ namespace motorua {
 class Dropdown : public Selectable {
  public:
   BoundEvent<int> onValueChanged;
+  Ref<Text> captionText;  // shows the chosen option
 
   const std::vector<std::string>& options() const { return options_; }
   int value() const { return value_; }
@@ -32,6 +36,7 @@ class Dropdown : public Selectable {
     r.field("options", options_);
     r.field("value", value_);
     r.field("onValueChanged", onValueChanged);
+    r.field("captionText", captionText);
   }
   void onCreate() override { setValue(value_); }
   void onPointerClick(const PointerEvent&) override { expanded_ = !expanded_; }
@@ -39,6 +44,7 @@ class Dropdown : public Selectable {
 
  private:
   int constrain(int index) const;
+  void showCaption();
   std::vector<std::string> options_;
   int value_ = 0;
   bool expanded_ = false;

@@ -105,18 +105,25 @@ int Dropdown::constrain(int index) const {
   return clamp(index, 0, static_cast<int>(options_.size()) - 1);
 }
 
+void Dropdown::showCaption() {
+  if (Text* caption = captionText.get()) caption->text = selectedText();
+}
+
 void Dropdown::clearOptions() {
   options_.clear();
   value_ = 0;
+  showCaption();
 }
 
 void Dropdown::addOptions(const std::vector<std::string>& more) {
   options_.insert(options_.end(), more.begin(), more.end());
   value_ = constrain(value_);
+  showCaption();
 }
 
 void Dropdown::setValue(int index) {
   value_ = constrain(index);
+  showCaption();
 }
 
 void Dropdown::choose(int index) {
@@ -124,6 +131,7 @@ void Dropdown::choose(int index) {
   index = constrain(index);
   if (index == value_) return;
   value_ = index;
+  showCaption();
   onValueChanged.invoke(world(), this, index);
 }
 
@@ -153,10 +161,15 @@ std::string limited(std::string t, int limit) {
 }
 }  // namespace
 
+void InputField::show() {
+  if (Text* label = textComponent.get()) label->text = text_ + "\xE2\x80\x8B";  // U+200B
+}
+
 void InputField::set(std::string t, bool notify) {
   t = limited(std::move(t), characterLimit);
   if (t == text_) return;
   text_ = std::move(t);
+  show();
   if (notify) onValueChanged.invoke(world(), this, text_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColorPicker.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -159,6 +160,28 @@ TEST_F(Widgets, InputFieldTypingLimitsFocusAndEndEdit) {
   world.frame();
   EXPECT_FALSE(f.focused());
   EXPECT_EQ(ended.back(), "Rx");
+}
+
+TEST_F(Widgets, LabelsShowTheFieldsTextWithItsZeroWidthSpaceAndTheChosenOption) {
+  InputField& f = make<InputField>("Nome", {.size = {300, 50}});
+  Text& typed = make<Text>("NomeTexto");
+  f.textComponent = &typed;
+  Dropdown& d = make<Dropdown>("Jogadores");
+  Text& caption = make<Text>("JogadoresTexto");
+  d.captionText = &caption;
+  d.addOptions({"2", "3", "4"});
+  EXPECT_EQ(caption.text, "2");
+  d.setValue(2);
+  EXPECT_EQ(caption.text, "4") << "set by code";
+  d.choose(1);
+  EXPECT_EQ(caption.text, "3") << "chosen";
+  d.setValue(9);
+  EXPECT_EQ(caption.text, "4") << "kept in range";
+
+  f.setText("Sala");
+  EXPECT_EQ(typed.text, "Sala\xE2\x80\x8B");
+  f.setTextWithoutNotify("");
+  EXPECT_EQ(typed.text, "\xE2\x80\x8B") << "an empty field still shows its space";
 }
 
 TEST_F(Widgets, ScrollViewPositionFollowsDragsWithinItsRange) {
