@@ -8,6 +8,7 @@
 #include "garage/OficinaSystem.h"
 #include "garage/PieceHolder.h"
 #include "garage/tests/GarageKit.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/ColorPicker.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
@@ -218,6 +219,35 @@ TEST_F(GarageVisit, LeavingByTheExitButtonPublishesTheLastRecolour) {
   enter();
   EXPECT_TRUE(OficinaMenu::Instance(w)->onPieces);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Banco Liso", "Banco Degrau"}));
+}
+
+// The city's garage, as a solo rider reaches it: the spot's pad on the square, the city's HUDs
+// put away inside and back on leaving.
+TEST(CityGarage, TheRiderEntersAndLeavesTheCitysGarage) {
+  GameDevice d(soloGameSetup());
+  World& w = *d.world;
+  ASSERT_TRUE(runUntil([&] { return bool(OficinaController::Owner(w)); }, 600, [&] { w.frame(); }));
+  GameObject& bike = OficinaController::Owner(w)->gameObject();
+  pin(*bike.getComponent<MotoController>());
+  OficinaSystem& garage = *OficinaSystem::Instance(w);
+  const Vec3 spot = garage.oficinaPlace->transform().position();
+  auto hit = PhysicsWorld::of(w).raycast(spot, Vec3{0, -1, 0}, 5);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(spot.y - hit->point.y, 0.3f, 0.02f) << "the bike stands on its wheels there";
+  bike.transform().setPosition(spot + Vec3{2, 0, 0});
+  w.frame();
+  Ui& ui = w.systemOrAdd<Ui>();
+  ASSERT_TRUE(ui.click("Oficina/GarageHud/EntrarOficina").ok());
+  w.runFrames(2);
+  EXPECT_TRUE(bike.getComponent<OficinaController>()->isOnShop.value());
+  EXPECT_TRUE(near(bike.transform().position(), spot, 1e-3f));
+  for (const char* hud : {"RespawnHud", "EntregaHud", "CaronaHud"})
+    EXPECT_EQ(w.find(hud), nullptr) << hud << " is put away";
+  ASSERT_TRUE(ui.click("Oficina/OficinaCanvas/Sair").ok());
+  w.runFrames(2);
+  for (const char* hud : {"RespawnHud", "EntregaHud", "CaronaHud"})
+    EXPECT_NE(w.find(hud), nullptr) << hud << " is back";
+  for (auto& e : w.log().entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
 }
 
 // Three players: what each sees while others are in the garage.
