@@ -42,11 +42,11 @@ class MotoController : public NetworkBehaviour {
   RiderSettings rider;
 
   // References into the scene and the bike's tree.
-  Ref<Text> painel;                       // optional speedometer label (km/h)
-  Ref<GameObject> Trick1;                 // while active in the scene, the wheelie swing is off
-  TemplateRef NamePlatePrefab;            // name plate shown over other players' bikes
-  Ref<GameObject> Carona;                 // the passenger model
-  Ref<GameObject> ThirdPersonController;  // the on-foot walker; filled by walk mode
+  Ref<Text> painel;                   // optional speedometer label (km/h)
+  Ref<GameObject> Trick1;             // while active in the scene, the wheelie swing is off
+  TemplateRef NamePlatePrefab;        // name plate shown over other players' bikes
+  Ref<GameObject> Carona;             // the passenger model
+  TemplateRef ThirdPersonController;  // the on-foot walker's template
 
   // Input, written every frame by the driving controls on the owner's device.
   float customAccelerationAxis = 0;  // throttle (> 0) or brake and reverse (< 0)

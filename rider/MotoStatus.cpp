@@ -37,8 +37,8 @@ void MotoStatus::onCreate() {
 // Looked up once here, not on the first clean frame: a crash before that frame would otherwise
 // find no walk-mode state at all.
 void MotoStatus::onStart() {
-  if (GameObject* walk = world().findWithTag("DescerDaMoto"))
-    descerMoto = walk->getComponent<WalkModeState>();
+  descerMotoObject = world().findWithTag("DescerDaMoto");
+  if (descerMotoObject) descerMoto = descerMotoObject->getComponent<WalkModeState>();
 }
 
 bool MotoStatus::riderOnFoot() const {
@@ -84,10 +84,16 @@ void MotoStatus::detect(float dt) {
   // A body held still from outside (photo mode freezes it, a parked bike is kinematic) loses
   // its speed without an impact: the baselines follow it, as during safe time.
   bool held = rb->isKinematic() || rb->constraints() == RigidbodyConstraints::FreezeAll;
-  if (safeTime > 0 || held) {
-    if (safeTime > 0) safeTime -= dt;
+  if (safeTime > 0) {
+    safeTime -= dt;
     lastSpeed = speed;
     lastV = rotation;
+    return;
+  }
+  if (held) {
+    lastSpeed = speed;
+    lastV = rotation;
+    walkModeKeys();
     return;
   }
   if (wheelieAngle > AngleLimit || std::fabs(lastSpeed - speed) > impactThreshold) {
@@ -107,6 +113,44 @@ void MotoStatus::detect(float dt) {
     return;
   }
   lastV = rotation;
+  walkModeKeys();
+}
+
+// On every clean frame of the owner's copy: the keys are found while unset, then the get-off
+// prompt runs.
+void MotoStatus::walkModeKeys() {
+  if (!descerMotoObject) {
+    descerMotoObject = world().findWithTag("DescerDaMoto");
+    if (descerMotoObject) descerMoto = descerMotoObject->getComponent<WalkModeState>();
+  }
+  // A scene without walk mode (a test track) has no keys to show.
+  if (!descerMoto) return;
+  if (!chaveUIDescerParent) {
+    GameObject& keys = *Ref<GameObject>(world().findWithTag("ChaveDescerUI"));
+    chaveUIDescerParent = &keys.transform();
+    chaveUIDescerChild = keys.findChild("Chave");
+    chaveUISubirParent = &keys.transform();
+    chaveUISubirChild = keys.findChild("ChaveB");
+  }
+  ActivateDescerKey();
+}
+
+void MotoStatus::ActivateDescerKey() {
+  if (speedToGetoff < 1 && !descerMoto->instantiateTPC) {
+    delayToShowUI += float(world().deltaTime());
+    if (delayToShowUI > 2.5f) chaveUIDescerChild->setActive(true);
+  } else {
+    chaveUIDescerChild->setActive(false);
+    delayToShowUI = 0;
+  }
+}
+
+void MotoStatus::ActivateSubirKey() {
+  chaveUISubirChild->setActive(ActiveSubida);
+}
+
+void MotoStatus::DesactivateSubirKey() {
+  chaveUISubirChild->setActive(false);
 }
 
 void MotoStatus::setWheelColliders(bool on) {

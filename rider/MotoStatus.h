@@ -41,10 +41,23 @@ class MotoStatus : public CrashState {
   float lastSpeed = 0;         // m/s on the previous tested frame
   std::optional<Quat> lastV;   // the bike's rotation on the previous tested frame
   float speedToGetoff = 0;     // m/s this frame, for the get-off prompt
+  float delayToShowUI = 0;     // s the bike has stood below 1 m/s while the prompt ran
+
+  // Walk mode's keys, on the HUD object tagged "ChaveDescerUI" (looked up while unset).
+  Ref<Transform> chaveUIDescerParent, chaveUISubirParent;
+  Ref<GameObject> chaveUIDescerChild;  // "Chave": the get-off key
+  Ref<GameObject> chaveUISubirChild;   // "ChaveB": the get-on key
+  Ref<GameObject> descerMotoObject;    // the walk-mode object, tagged "DescerDaMoto"
+  bool ActiveSubida = false;           // the walker stands in the get-on zone
   Ref<GameObject> InstantiatedBag;
 
   /// Sets the controller's enabled state 0.25 s later (never cancelled).
   void MotocontrollerToggle(bool toggle);
+  /// The get-off prompt: the key shows once the bike has stood still long enough.
+  void ActivateDescerKey();
+  /// The get-on key shows while the walker stands in the get-on zone.
+  void ActivateSubirKey();
+  void DesactivateSubirKey();
 
   void reflect(Reflector& r) override;
   void onCreate() override;
@@ -57,6 +70,7 @@ class MotoStatus : public CrashState {
   void crashEdge();
   void recoveryEdge();
   void detect(float dt);
+  void walkModeKeys();
   bool riderOnFoot() const;
   void setWheelColliders(bool on);
   void retargetCameras(bool crashed);

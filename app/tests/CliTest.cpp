@@ -259,17 +259,24 @@ TEST_F(Cli, WithoutADisplayOrFrontEndTheWindowExitsWithCodeThree) {
   EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
 }
 
-#ifdef MOTORUA_HAS_CONTROLS
+#ifdef MOTORUA_HAS_RIDER
+// The test ride starts on foot: the walker appears 2.3 m left of the bike just after 2.5 s,
+// steps right into the bike's get-on zone and gets on with the key that shows there.
+constexpr const char* kGetOn = R"(
+    {"time": 3.0, "type": "keyDown", "key": "d"},
+    {"time": 3.4, "type": "keyUp", "key": "d"},
+    {"time": 3.6, "type": "click", "path": "ChaveDescerUI/ChaveB"},)";
+
 TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
-  std::string input = file("throttle.json", R"({"events": [
-    {"time": 1.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
-    {"time": 6.0, "type": "release", "path": "Moto/DrivingControls/Forward"}]})");
+  std::string input = file("throttle.json", std::string(R"({"events": [)") + kGetOn + R"(
+    {"time": 4.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
+    {"time": 9.0, "type": "release", "path": "Moto/DrivingControls/Forward"}]})");
   std::string report = (dir / "ride.json").string();
   Outcome o = run({"--headless",
                    "--scene",
                    "TestRide",
                    "--frames",
-                   "360",
+                   "600",
                    "--every",
                    "30",
                    "--input",
@@ -288,14 +295,14 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
                    "tag=Moto#MotoController.isOnWheelie"});
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
-  EXPECT_EQ(r["events"], 2);
+  EXPECT_EQ(r["events"], 5);
   for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
   // Samples every 30 frames at 60 frames a second: sample i is at (i + 1) / 2 s.
   auto samples = [&](int i) -> json& { return r["watches"][i]["samples"]; };
-  ASSERT_EQ(samples(0).size(), 12u);
-  EXPECT_EQ(samples(2)[0]["value"], 0.0) << "no throttle before the press";
-  EXPECT_EQ(samples(2)[10]["value"], 2.0) << "the joystick layout publishes twice the sum";
-  EXPECT_EQ(samples(2)[11]["value"], 0.0) << "released after 5 s";
+  ASSERT_EQ(samples(0).size(), 20u);
+  EXPECT_EQ(samples(2)[6]["value"], 0.0) << "no throttle before the press";
+  EXPECT_EQ(samples(2)[16]["value"], 2.0) << "the joystick layout publishes twice the sum";
+  EXPECT_EQ(samples(2)[18]["value"], 0.0) << "released after 5 s";
   ASSERT_TRUE(samples(0).back().contains("value")) << samples(0).back().dump();
   auto v = samples(0).back()["value"]["velocity"];
   float speed = std::hypot(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
@@ -304,29 +311,97 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
   EXPECT_EQ(samples(3).back()["value"], false);
   EXPECT_EQ(samples(4).back()["value"], false);
 }
-#endif
 
-#ifdef MOTORUA_HAS_RIDER
+// On foot from the start: the walker appears at the spawn point, walks into the bike's zone
+// (the get-on key shows only there), gets on and rides off; the walker goes and the bike
+// leaves from where it stood.
+TEST_F(Cli, TheTestRideStartsOnFootWalksToTheBikeGetsOnAndRidesOff) {
+  std::string input = file("walk.json", std::string(R"({"events": [)") + kGetOn + R"(
+    {"time": 4.0, "type": "press", "path": "Moto/DrivingControls/Forward"}]})");
+  std::string report = (dir / "walk-report.json").string();
+  Outcome o = run({"--headless",
+                   "--scene",
+                   "TestRide",
+                   "--frames",
+                   "480",
+                   "--every",
+                   "6",
+                   "--input",
+                   input,
+                   "--report",
+                   report,
+                   "--watch",
+                   "tag=Animal",
+                   "--watch",
+                   "path=ChaveDescerUI/ChaveB",
+                   "--watch",
+                   "tag=Moto",
+                   "--watch",
+                   "tag=Moto#Rigidbody.isKinematic",
+                   "--watch",
+                   "path=LoadingHud/LoadingImage"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(readText(report));
+  EXPECT_EQ(r["events"], 4);
+  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
+  auto& walker = r["watches"][0]["samples"];
+  auto& key = r["watches"][1]["samples"];
+  auto& bike = r["watches"][2]["samples"];
+  auto& parked = r["watches"][3]["samples"];
+  auto& loading = r["watches"][4]["samples"];
+  auto shown = [](const json& s) { return s.contains("value"); };
+  auto at = [](const json& s, int axis) { return s["value"]["position"][axis].get<float>(); };
+  ASSERT_EQ(walker.size(), 80u);
+  for (int i = 0; i <= 23; ++i) {  // up to 2.4 s: riding, no walker yet
+    EXPECT_FALSE(shown(walker[i])) << i;
+    EXPECT_EQ(parked[i]["value"], false) << i;
+    EXPECT_TRUE(shown(loading[i])) << i;
+  }
+  // 2.6 s: on foot at the spawn point, the bike parked and lifted, the loading picture gone.
+  ASSERT_TRUE(shown(walker[25])) << walker[25].dump();
+  EXPECT_NEAR(at(walker[25], 0), -2.3f, 0.01f);
+  EXPECT_NEAR(at(walker[25], 2), 0, 0.01f);
+  EXPECT_EQ(parked[25]["value"], true);
+  EXPECT_FALSE(shown(loading[25]));
+  EXPECT_NEAR(at(bike[25], 1) - at(bike[23], 1), 0.078f, 0.005f);
+  for (int i = 25; i <= 30; ++i) EXPECT_FALSE(shown(key[i])) << "outside the zone: " << i;
+  // Walking right from 3.0 s to 3.4 s it steps into the zone and the key shows.
+  EXPECT_GT(at(walker[33], 0), at(walker[29], 0) + 0.5f) << "walked toward the bike";
+  EXPECT_TRUE(shown(key[33]));
+  // The click at 3.6 s gets on: walker and key gone, the bike where it stood, riding again.
+  const float x = at(bike[34], 0), z = at(bike[34], 2);
+  for (int i = 36; i < 40; ++i) {
+    EXPECT_FALSE(shown(walker[i])) << i;
+    EXPECT_FALSE(shown(key[i])) << i;
+    EXPECT_EQ(parked[i]["value"], false) << i;
+    EXPECT_NEAR(at(bike[i], 0), x, 0.01f);
+    EXPECT_NEAR(at(bike[i], 2), z, 0.01f);
+  }
+  // The throttle from 4.0 s rides it off.
+  EXPECT_GT(at(bike.back(), 2), z + 10) << "rode off";
+}
+
 TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
-  std::string input = file("wall.json", R"({"events": [
-    {"time": 1.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
-    {"time": 7.0, "type": "release", "path": "Moto/DrivingControls/Forward"},
-    {"time": 14.0, "type": "click", "path": "RespawnHud/RespawnButton"}]})");
+  std::string input = file("wall.json", std::string(R"({"events": [)") + kGetOn + R"(
+    {"time": 4.0, "type": "press", "path": "Moto/DrivingControls/Forward"},
+    {"time": 10.0, "type": "release", "path": "Moto/DrivingControls/Forward"},
+    {"time": 17.0, "type": "click", "path": "RespawnHud/RespawnButton"}]})");
   std::string report = (dir / "wall.json").string();
-  Outcome o = run({"--headless", "--scene", "TestRide", "--frames", "960", "--every", "6",
+  Outcome o = run({"--headless", "--scene", "TestRide", "--frames", "1140", "--every", "6",
                    "--input", input, "--report", report, "--watch", "tag=Moto", "--watch",
                    "tag=Moto#MotoStatus.dislodged", "--watch", "path=MotoRagdoll"});
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
-  EXPECT_EQ(r["events"], 3);
+  EXPECT_EQ(r["events"], 6);
   for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
   auto& bike = r["watches"][0]["samples"];
   auto& crashed = r["watches"][1]["samples"];
   auto& ragdoll = r["watches"][2]["samples"];
-  ASSERT_EQ(crashed.size(), 160u);
+  ASSERT_EQ(crashed.size(), 190u);
   // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
   int crash = -1, back = -1;
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < 190; ++i) {
     bool on = crashed[i]["value"] == true;
     if (on && crash < 0) crash = i;
     if (!on && crash >= 0 && back < 0) back = i;
@@ -339,8 +414,8 @@ TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
   EXPECT_FALSE(ragdoll[crash - 1].contains("value")) << "no ragdoll before the crash";
   EXPECT_TRUE(ragdoll[crash + 2].contains("value")) << ragdoll[crash + 2].dump();
   ASSERT_GE(back, 0) << "never respawned";
-  EXPECT_GE(back, 139) << "the button at 14 s brings the rider back";
-  EXPECT_LE(back, 141);
+  EXPECT_GE(back, 169) << "the button at 17 s brings the rider back";
+  EXPECT_LE(back, 171);
   EXPECT_FALSE(ragdoll[back + 1].contains("value")) << "the ragdoll goes with the recovery";
 }
 #endif

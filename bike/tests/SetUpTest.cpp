@@ -70,7 +70,7 @@ TEST_F(BikeSetUp, AMissingRiderIkSkipsTheRestOfTheFrameOnly) {
   MotoController& m = *made.value()->getComponent<MotoController>();
   world().destroy(*m.gameObject()
                        .transform()
-                       .find("Rider")
+                       .find("skin")
                        ->gameObject()
                        .getComponent<MotoProceduralIKHandler>());
   world().frame();

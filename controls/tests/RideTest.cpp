@@ -25,6 +25,8 @@ class Ride : public ::testing::Test {
     ASSERT_TRUE(manager->startHostOnStart) << "not the scene's networking manager";
     manager->startHostOnStart = false;
     manager->playerPrefab = {};
+    // Play starts on foot, which would park the bike 2.5 s in; these rides start on it.
+    world.destroy(*world.findWithTag("DescerDaMoto"));
     device.host();
   }
   /// Spawns the player's bike; its controls are created before the bike's controller starts.

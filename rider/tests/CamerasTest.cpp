@@ -22,6 +22,8 @@ class ShippedBike : public ::testing::Test {
     world = std::make_unique<World>();
     registerGameTypes(world->types());
     ASSERT_TRUE(world->loadSceneNow("TestRide"));
+    // Play starts on foot, which would park the bike 2.5 s in; these rides start on it.
+    world->destroy(*world->findWithTag("DescerDaMoto"));
     world->runFrames(3);
     ASSERT_TRUE(bike());
   }

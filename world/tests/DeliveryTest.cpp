@@ -302,7 +302,7 @@ TEST_F(Delivery, ACrashThrowsTheBagOffEveryCopyAndRecoveryPutsItBack) {
   ASSERT_TRUE(pumpUntil([&] { return dropped(*hostBike) != nullptr; })) << "every copy drops one";
   EXPECT_FALSE(bagShown(*hostBike));
   EXPECT_TRUE(DeliveryController::Instance(owner())->isOnDelivery.value()) << "the job goes on";
-  ownerBike->transform().find("Rider")->gameObject().getComponent<MotoAnimController>()->Respawn();
+  ownerBike->transform().find("skin")->gameObject().getComponent<MotoAnimController>()->Respawn();
   pump(2);
   EXPECT_TRUE(bagShown(*ownerBike));
   EXPECT_EQ(dropped(*ownerBike), nullptr);

@@ -214,13 +214,45 @@ TEST_F(WindowScreenshot, TheGarageShowsThePartInThePickedColour) {
   EXPECT_GT(panel, 100) << "the colour editor shows it";
 }
 
+// The test ride starts on foot: once the walker has appeared it stands 2.3 m left of the bike,
+// seen from behind by its own camera, its orange jacket in the middle of the picture and the
+// red bike to its right.
+TEST_F(WindowScreenshot, TheWalkerStandsBesideTheBikeInItsOrangeJacket) {
+  fs::path shot = dir / "walker.png";
+  std::string output;
+  ASSERT_EQ(run("--scene TestRide --frames 200 --screenshot '" + shot.string() + "'", output), 0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_EQ(pic.width, 1280);
+  ASSERT_EQ(pic.height, 720);
+  auto jacket = [](Picture::Rgb c) { return c.r > 180 && c.g > 60 && c.g < 150 && c.b < 60; };
+  auto frame = [](Picture::Rgb c) { return c.r > 100 && c.g < 45 && c.b < 45; };
+  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
+    int n = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
+    return static_cast<double>(n) / all;
+  };
+  EXPECT_GT(share(600, 360, 680, 420, jacket), 0.8) << "the walker's back in the middle";
+  EXPECT_LT(share(0, 200, 500, 720, jacket), 0.01) << "and nowhere on its left";
+  EXPECT_GT(share(930, 420, 1100, 560, frame), 0.15) << "the bike to its right";
+  EXPECT_LT(share(880, 380, 1140, 600, jacket), 0.01) << "with no rider on it";
+}
+
 // The window's sound: a throttle timeline in the test ride scene, recorded through the loopback
 // device, sounds the engine rising after the throttle opens.
 TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
   const fs::path timeline = dir / "throttle.json", wav = dir / "ride.wav";
-  std::ofstream(timeline) << R"({"events": [{"time": 1.0, "type": "keyDown", "key": "w"}]})";
+  // The ride starts on foot: a step right into the bike's get-on zone and the key there.
+  std::ofstream(timeline) << R"({"events": [
+    {"time": 3.0, "type": "keyDown", "key": "d"}, {"time": 3.4, "type": "keyUp", "key": "d"},
+    {"time": 3.6, "type": "click", "path": "ChaveDescerUI/ChaveB"},
+    {"time": 4.0, "type": "keyDown", "key": "w"}]})";
   std::string output;
-  ASSERT_EQ(run("--scene TestRide --frames 330 --input '" + timeline.string() + "' --sound '" +
+  ASSERT_EQ(run("--scene TestRide --frames 570 --input '" + timeline.string() + "' --sound '" +
                     wav.string() + "'",
                 output),
             0)
@@ -230,7 +262,7 @@ TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
   const motorua::AudioClip& c = *clip.value();
   ASSERT_EQ(c.sampleRate, 48000);
   ASSERT_EQ(c.channels, 2);
-  ASSERT_NEAR(c.length(), 5.5, 0.05);
+  ASSERT_NEAR(c.length(), 9.5, 0.05);
   std::vector<float> left;
   for (size_t i = 0; i < c.samples.size(); i += 2) left.push_back(c.samples[i] / 32767.0f);
   std::span<const float> all(left);
@@ -240,7 +272,7 @@ TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
   };
   EXPECT_GT(motorua::test::rms(at(0.4, 0.5)), 0.005) << "the idle is heard";
   const double idle = motorua::test::strongestFrequency(at(0.4, 0.5), c.sampleRate, 15, 400);
-  const double revving = motorua::test::strongestFrequency(at(4.5, 0.5), c.sampleRate, 15, 400);
+  const double revving = motorua::test::strongestFrequency(at(8.5, 0.5), c.sampleRate, 15, 400);
   EXPECT_GT(revving, idle * 2) << idle << " Hz idling, " << revving << " Hz with the throttle open";
 }
 
