@@ -183,14 +183,17 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
 // bike, the part in the picked colour (a magenta nothing else in the scene has).
 TEST_F(WindowScreenshot, TheGarageShowsThePartInThePickedColour) {
   const fs::path timeline = dir / "garage.json", shot = dir / "garage.png";
+  // The ride starts on foot: a step right into the bike's get-on zone and the key there first.
   std::ofstream(timeline) << R"({"events": [
-    {"time": 0.5, "type": "click", "path": "Oficina/GarageHud/EntrarOficina"},
-    {"time": 1.0, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco"},
-    {"time": 1.5, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco Degrau"},
-    {"time": 2.0, "type": "pickColor", "path": "Oficina/OficinaCanvas/ColorSelector/Picker",
+    {"time": 3.0, "type": "keyDown", "key": "d"}, {"time": 3.4, "type": "keyUp", "key": "d"},
+    {"time": 3.6, "type": "click", "path": "ChaveDescerUI/ChaveB"},
+    {"time": 4.1, "type": "click", "path": "Oficina/GarageHud/EntrarOficina"},
+    {"time": 4.6, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco"},
+    {"time": 5.1, "type": "click", "path": "Oficina/OficinaCanvas/Painel/Lista/Banco Degrau"},
+    {"time": 5.6, "type": "pickColor", "path": "Oficina/OficinaCanvas/ColorSelector/Picker",
      "color": [1, 0, 1, 1]}]})";
   std::string output;
-  ASSERT_EQ(run("--scene TestRide --frames 200 --input '" + timeline.string() + "' --screenshot '" +
+  ASSERT_EQ(run("--scene TestRide --frames 420 --input '" + timeline.string() + "' --screenshot '" +
                     shot.string() + "'",
                 output),
             0)
