@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/VerticalLayout.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace motorua {
@@ -26,6 +27,7 @@ void registerUiTypes(TypeRegistry& types) {
   types.add<Dropdown>("Dropdown");
   types.add<InputField>("InputField");
   types.add<ScrollView>("ScrollView");
+  types.add<VerticalLayout>("VerticalLayout");
   types.add<FixedJoystick>("FixedJoystick");
   types.add<FloatingJoystick>("FloatingJoystick");
   types.add<ColorPicker>("ColorPicker");

@@ -10,6 +10,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/VerticalLayout.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace motorua {
@@ -261,6 +262,27 @@ void ColorPicker::pick(Color c) {
   if (c == color_) return;
   color_ = c;
   onColorChanged.invoke(world(), this, c);
+}
+
+// ---- VerticalLayout ----
+
+void VerticalLayout::arrange() {
+  float y = 0;
+  bool any = false;
+  GameObject& self = gameObject();
+  for (int i = 0; i < self.childCount(); ++i) {
+    GameObject& c = self.child(i);
+    if (c.isDestroyed() || !c.activeSelf()) continue;
+    auto* rt = c.getComponent<RectTransform>();
+    if (!rt) continue;
+    if (any) y += spacing;
+    rt->anchorMin.y = rt->anchorMax.y = 1;
+    rt->pivot.y = 1;
+    rt->anchoredPosition.y = -y;
+    y += rt->sizeDelta.y;
+    any = true;
+  }
+  if (auto* own = self.getComponent<RectTransform>()) own->sizeDelta.y = y;
 }
 
 }  // namespace motorua

@@ -325,5 +325,44 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
   EXPECT_TRUE(until([&] { return listed().empty(); }, 10));
 }
 
+TEST_F(OnlineRoom, TheNoticeShowsWhileTheServicesAreGoneAndHidesOnceTheyReturn) {
+  // In the menu, whose checker probes the services every 10 s from the menu's start.
+  GameProcess menu(dir.path, "menu", server->baseUrl(), 2700, "{}", timeline({}),
+                   {"path=SemInternet/Aviso"});
+  auto waitAge = [&](double s) {
+    while (menu.age() < s) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  std::string http = std::to_string(server->httpPort()),
+              relay = std::to_string(server->relayPort());
+  waitAge(14);
+  server->stop();
+  double stoppedAt = menu.age();
+  waitAge(27);
+  server = std::make_unique<ServicesProcess>(
+      MOTORUA_SERVICES_BINARY, dir.path.string(),
+      std::vector<std::string>{"--http", "127.0.0.1:" + http, "--relay", "127.0.0.1:" + relay});
+  ASSERT_TRUE(server->started()) << server->firstLine();
+  double backAt = menu.age();
+  EXPECT_EQ(menu.wait(), 0);
+
+  // A sample's game time trails the process's age by its start-up, a fraction of a second.
+  auto shown = samples(menu.report(), 0);
+  ASSERT_FALSE(shown.empty());
+  std::optional<double> showAt, hideAt;
+  for (auto& [time, v] : shown) {
+    bool on = !v.isNull();
+    if (time < stoppedAt - 2) {
+      EXPECT_FALSE(on) << time << ": the services were up";
+    }
+    if (on && !showAt && time >= stoppedAt - 2) showAt = time;
+    if (!on && showAt && !hideAt) hideAt = time;
+  }
+  ASSERT_TRUE(showAt) << "the notice never showed";
+  EXPECT_LE(*showAt - stoppedAt, 10 + 3) << "one probe period and the probe's failure";
+  ASSERT_TRUE(hideAt) << "the notice never hid";
+  EXPECT_GE(*hideAt, backAt - 2) << "hidden only once the services were back";
+  EXPECT_LE(*hideAt - backAt, 10 + 3);
+}
+
 }  // namespace
 }  // namespace motorua

@@ -7,6 +7,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/VerticalLayout.h"
 #include "testkit/Ui.h"
 
 namespace motorua::test {
@@ -182,6 +183,35 @@ TEST_F(Widgets, LabelsShowTheFieldsTextWithItsZeroWidthSpaceAndTheChosenOption) 
   EXPECT_EQ(typed.text, "Sala\xE2\x80\x8B");
   f.setTextWithoutNotify("");
   EXPECT_EQ(typed.text, "\xE2\x80\x8B") << "an empty field still shows its space";
+}
+
+TEST_F(Widgets, AVerticalLayoutStacksItsShownChildrenAndGrowsWithThem) {
+  GameObject& list = element(hud, "Lista", {.size = {300, 0}});
+  auto& layout = list.addComponent<VerticalLayout>();
+  layout.spacing = 5;
+  struct Row {
+    float height;
+    bool shown;
+    float top;  // expected offset from the list's top
+  } rows[] = {{24, true, 0}, {40, false, 0}, {30, true, -29}, {10, true, -64}};
+  std::vector<RectTransform*> made;
+  for (const Row& r : rows) {
+    GameObject& row = element(list, "Linha", {.size = {300, r.height}});
+    row.setActive(r.shown);
+    made.push_back(row.getComponent<RectTransform>());
+  }
+  world.frame();
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (!rows[i].shown) continue;
+    EXPECT_FLOAT_EQ(made[i]->anchoredPosition.y, rows[i].top) << i;
+    EXPECT_FLOAT_EQ(made[i]->pivot.y, 1) << i;
+    EXPECT_FLOAT_EQ(made[i]->anchorMin.y, 1) << i;
+  }
+  EXPECT_FLOAT_EQ(list.getComponent<RectTransform>()->sizeDelta.y, 24 + 5 + 30 + 5 + 10);
+  world.destroy(made[0]->gameObject());
+  world.frame();
+  world.frame();
+  EXPECT_FLOAT_EQ(made[2]->anchoredPosition.y, 0) << "the rest moves up when a row goes";
 }
 
 TEST_F(Widgets, ScrollViewPositionFollowsDragsWithinItsRange) {
