@@ -190,8 +190,18 @@ void RenderWorld::onStage(Stage s) {
   const float dt = static_cast<float>(world_.deltaTime());
   for (auto* p : emitters_)
     if (visible(*p)) p->simulate(dt, quality().maxParticles);
+  framePending_ = !backend_;
+  if (!backend_) return;
   prepare();
-  if (backend_) backend_->draw(frame_);
+  backend_->draw(frame_);
+}
+
+const RenderFrame& RenderWorld::lastFrame() {
+  if (framePending_) {
+    framePending_ = false;
+    prepare();
+  }
+  return frame_;
 }
 
 void RenderWorld::prepare() {

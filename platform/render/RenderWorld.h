@@ -1,8 +1,8 @@
 #pragma once
 // The World's rendering state: its cameras, renderers, lights and emitters, the scene's sky,
 // the quality levels, the material and mesh assets loaded from content, and at the render
-// stage the frame to draw. Headless runs prepare the same frame and keep it for tests; the
-// window hands it to a drawing backend.
+// stage the frame to draw. The window hands it to a drawing backend at that stage; headless
+// runs, which draw nothing, prepare the same frame only when something asks for it.
 
 #include <memory>
 #include <string>
@@ -104,8 +104,9 @@ class RenderWorld : public WorldSystem {
   Result<std::shared_ptr<const Texture>> texture(std::string_view name);
 
   void setBackend(RenderBackend* b) { backend_ = b; }
-  /// The frame prepared at the last render stage.
-  const RenderFrame& lastFrame() const { return frame_; }
+  /// The frame of the last render stage: prepared there for a backend; without one, on the
+  /// first request after that stage, from the scene as it is then.
+  const RenderFrame& lastFrame();
 
   // Registration by the components themselves.
   void add(Camera& c) { cameras_.push_back(&c); }
@@ -121,6 +122,7 @@ class RenderWorld : public WorldSystem {
  private:
   void loadQuality();
   void prepare();
+  bool framePending_ = false;  // a render stage passed with no backend to prepare it for
 
   World& world_;
   std::shared_ptr<Material> skybox_;
