@@ -53,6 +53,11 @@ class Component : public Object {
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
+  /// What a platform system that hears transform writes keeps on this object (0: nothing).
+  /// The World counts such components per subtree, so a write above objects without any
+  /// costs those systems no walk.
+  std::uint8_t transformListener() const { return transformListener_; }
+
   // Trigger zones and collisions, raised by the physics layer after its step.
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
@@ -60,6 +65,10 @@ class Component : public Object {
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onCollisionStay(const Collision&) {}
   virtual void onCollisionExit(const Collision&) {}
+
+ protected:
+  /// Set once, in the constructor, by a component a system must hear about (see above).
+  void setTransformListener(std::uint8_t kind) { transformListener_ = kind; }
 
  private:
   friend class World;
@@ -72,6 +81,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+  std::uint8_t transformListener_ = 0;
 };
 
 }  // namespace motorua

@@ -27,8 +27,14 @@ Component& GameObject::attach(std::shared_ptr<Component> c, bool runCreation) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  if (ref.transformListener()) countListeners(1);
   world_.componentAttached(ref, runCreation);
   return ref;
+}
+
+void GameObject::countListeners(int n) {
+  if (n == 0) return;
+  for (GameObject* g = this; g; g = g->parent()) g->listenersBelow_ += n;
 }
 
 void GameObject::setActive(bool on) {

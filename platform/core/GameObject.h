@@ -41,6 +41,8 @@ class GameObject : public Object {
   GameObject* findChild(std::string_view name) const;
   /// Path of names from the root, "Root/Child/Grandchild".
   std::string path() const;
+  /// Components on this object and below it that a system hears transform writes for.
+  int transformListenersBelow() const { return listenersBelow_; }
   /// Kept across scene loads (roots only; a child is detached first).
   bool persistent() const { return persistent_; }
 
@@ -105,6 +107,8 @@ class GameObject : public Object {
       ch->gameObject().collectInChildren<T>(out, includeInactive);
   }
   void refreshActive(bool parentActive);
+  /// Adds n to the listener count of this object and of every ancestor.
+  void countListeners(int n);
 
   World& world_;
   std::string name_;
@@ -114,6 +118,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = false;  // set when the object joins the World
   bool persistent_ = false;
   std::uint64_t order_ = 0;
+  int listenersBelow_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<Component>> components_;
 };

@@ -15,29 +15,56 @@ void Transform::written() {
   owner_.world().transformWritten(owner_);
 }
 
+void Transform::invalidate() {
+  if (stale_) return;
+  stale_ = true;
+  for (Transform* c : children_) c->invalidate();
+}
+
+void Transform::refresh() const {
+  if (!stale_) return;
+  if (parent_) {
+    parent_->refresh();
+    worldPos_ = parent_->worldPos_ + parent_->worldRot_ * scale(parent_->worldScale_, localPos_);
+    worldRot_ = parent_->worldRot_ * localRot_;
+    worldScale_ = scale(parent_->worldScale_, localScale_);
+  } else {
+    worldPos_ = localPos_;
+    worldRot_ = localRot_;
+    worldScale_ = localScale_;
+  }
+  stale_ = false;
+}
+
 void Transform::setLocalPosition(Vec3 p) {
   localPos_ = p;
+  invalidate();
   written();
 }
 void Transform::setLocalRotation(Quat r) {
   localRot_ = r.normalized();
+  invalidate();
   written();
 }
 void Transform::setLocalScale(Vec3 s) {
   localScale_ = s;
+  invalidate();
   written();
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+  refresh();
+  return worldPos_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRot_ : localRot_;
+  refresh();
+  return worldRot_;
 }
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+  refresh();
+  return worldScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
@@ -57,23 +84,27 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 
 void Transform::setPosition(Vec3 p) {
   localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  invalidate();
   written();
 }
 
 void Transform::setRotation(Quat r) {
   localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
+  invalidate();
   written();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat r) {
   localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
   localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
+  invalidate();
   written();
 }
 
 void Transform::setPoseSilently(Vec3 p, Quat r) {
   localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
   localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
+  invalidate();
 }
 
 Transform& Transform::root() {
@@ -137,10 +168,17 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   Vec3 p = position();
   Quat r = rotation();
   Vec3 s = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  int listeners = owner_.listenersBelow_;
+  if (parent_) {
+    parent_->owner_.countListeners(-listeners);
+    std::erase(parent_->children_, this);
+  }
   bool wasRoot = parent_ == nullptr;
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->owner_.countListeners(listeners);
+  }
   if (keepWorld) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
     localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
@@ -148,6 +186,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     localScale_ = {safe(s.x, ps.x), safe(s.y, ps.y), safe(s.z, ps.z)};
   }
+  invalidate();
   if (wasRoot != (parent_ == nullptr)) owner_.world().rootsChanged(owner_, parent_ == nullptr);
   owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
   written();

@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, with parent links and sibling order.
-// World values are derived from the parent chain; scale never shears.
+// World values are derived from the parent chain; scale never shears. They are kept once
+// derived: a write marks the written transform and everything below it stale (stopping where
+// the marks already are), and the next read derives them again from the parent down.
 
 #include <string_view>
 #include <vector>
@@ -70,6 +72,10 @@ class Transform {
   friend class GameObject;
   friend class World;
   void written();
+  /// Marks this transform's world values and those of its subtree stale.
+  void invalidate();
+  /// Derives the world values from the parent's when they are stale.
+  void refresh() const;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -77,6 +83,11 @@ class Transform {
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
+  // World values, derived on demand. A stale transform's whole subtree is stale too.
+  mutable Vec3 worldPos_;
+  mutable Quat worldRot_;
+  mutable Vec3 worldScale_ = Vec3::one();
+  mutable bool stale_ = true;
 };
 
 }  // namespace motorua

@@ -80,6 +80,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   if (parent) {
     ref.transform_.parent_ = &parent->transform_;
     parent->transform_.children_.push_back(&ref.transform_);
+    parent->countListeners(ref.listenersBelow_);
     ref.activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
     roots_.push_back(&ref);
@@ -205,8 +206,10 @@ void World::destroyNow(GameObject& go) {
     std::erase(pendingStart_, c.get());
   }
   if (go.transform_.parent_) {
+    go.transform_.parent_->owner_.countListeners(-go.listenersBelow_);
     std::erase(go.transform_.parent_->children_, &go.transform_);
     go.transform_.parent_ = nullptr;
+    go.transform_.invalidate();
   } else {
     std::erase(roots_, &go);
   }
@@ -559,6 +562,7 @@ void World::endOfFrame() {
       cancelInvokes(*c);
       std::erase(pendingStart_, c);
       std::erase(components_, c);
+      if (c->transformListener()) go.countListeners(-1);
       std::erase_if(go.components_,
                     [&](const std::shared_ptr<Component>& p) { return p.get() == c; });
     }

@@ -50,7 +50,7 @@ std::uint8_t CharacterController::move(Vec3 delta) {
     return flags_ = CollisionNone;
   }
   detail::PhysicsImpl& impl = *data_->impl;
-  impl.sync();
+  impl.sync(false);
   const detail::ColliderData& self = *data_;
   std::uint8_t flags = CollisionNone;
   float cosSlope = std::cos(std::clamp(slopeLimit_, 0.0f, 90.0f) * kDegToRad);

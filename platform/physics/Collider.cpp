@@ -21,7 +21,9 @@ namespace {
 std::atomic<std::uint32_t> gNextColliderId{1};
 }  // namespace
 
-Collider::Collider(Kind k) : kind_(k), id_(gNextColliderId.fetch_add(1)) {}
+Collider::Collider(Kind k) : kind_(k), id_(gNextColliderId.fetch_add(1)) {
+  setTransformListener(detail::kListenerCollider);
+}
 
 void Collider::reflect(Reflector& r) {
   r.field("center", center_);
@@ -60,7 +62,7 @@ void Collider::setCenter(Vec3 c) {
     data_->impl->structureDirty = true;
     data_->needsReshape = true;
   } else {
-    data_->body->shapeDirty = true;
+    data_->impl->markShape(*data_->body);
   }
 }
 
@@ -80,7 +82,7 @@ void Collider::setSharedMaterial(std::shared_ptr<PhysicMaterial> m) {
 
 Rigidbody* Collider::attachedRigidbody() const {
   if (!data_) return nullptr;
-  if (data_->impl->structureDirty) data_->impl->sync();
+  if (data_->impl->structureDirty) data_->impl->sync(false);
   return data_->body ? data_->body->owner : nullptr;
 }
 

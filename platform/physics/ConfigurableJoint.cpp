@@ -65,6 +65,7 @@ void ConfigurableJoint::rebuild(bool keepAnchors) {
   j.constraint.reset();
   j.a = j.b = nullptr;
   j.needsBuild = true;
+  j.impl->jointsDirty = true;
   j.hadConnected = false;
 }
 

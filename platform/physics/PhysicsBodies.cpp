@@ -87,7 +87,10 @@ void PhysicsImpl::rebuildBody(BodyData& b) {
   }
   btVector3 com = rb.automaticCenterOfMass_ ? (volume > 0 ? centroid / volume : btVector3(0, 0, 0))
                                             : bt(rb.centerOfMass_);
-  if (com != b.com) ++b.comVersion;
+  if (com != b.com) {
+    ++b.comVersion;
+    jointsDirty = true;
+  }
   b.com = com;
   btVector3 inertia(0, 0, 0);
   for (size_t i = 0; i < b.solids.size(); ++i) {

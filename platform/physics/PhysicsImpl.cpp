@@ -198,6 +198,7 @@ void PhysicsImpl::removeBody(BodyData* b) {
       j->constraint.reset();
       j->a = j->b = nullptr;
       j->needsBuild = true;
+      jointsDirty = true;
     }
   }
   std::vector<ColliderData*> members = b->solids;
@@ -234,6 +235,7 @@ void PhysicsImpl::addJoint(ConfigurableJoint& j) {
   d->owner = &j;
   j.data_ = d.get();
   joints.push_back(std::move(d));
+  jointsDirty = true;
 }
 
 void PhysicsImpl::removeJoint(JointData* j) {

@@ -130,7 +130,7 @@ std::optional<RaycastHit> PhysicsImpl::raycast(Vec3 origin, Vec3 direction, floa
   }
   Vec3 dir = direction.normalized();
   if (dir.sqrLength() == 0 || !(maxDistance > 0)) return std::nullopt;
-  sync();
+  sync(false);
   float length = maxDistance;
   if (!std::isfinite(length)) {
     // Unlimited: as far as the farthest corner of everything in the world.

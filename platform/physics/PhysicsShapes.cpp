@@ -172,7 +172,7 @@ void PhysicsImpl::attach(ColliderData& c, BodyData* body) {
   } else {
     c.body = body;
     body->solids.push_back(&c);
-    body->shapeDirty = true;
+    markShape(*body);
   }
   c.inWorld = true;
 }
@@ -187,7 +187,7 @@ void PhysicsImpl::detach(ColliderData& c) {
     if (std::find(b.solids.begin(), b.solids.end(), &c) != b.solids.end()) {
       std::erase(b.solids, &c);
       if (c.shape) b.compound->removeChildShape(c.shape.get());
-      b.shapeDirty = true;
+      markShape(b);
     }
     std::erase(b.triggers, &c);
   }

@@ -11,9 +11,10 @@
 
 namespace motorua::detail {
 
-void PhysicsImpl::sync() {
+void PhysicsImpl::sync(bool step) {
   if (structureDirty) {
     structureDirty = false;
+    shapesDirty = true;  // new bodies and moved colliders
     for (auto& b : bodies) b->depth = depthOf(b->owner->gameObject());
     std::sort(bodies.begin(), bodies.end(), [](const auto& x, const auto& y) {
       return x->depth != y->depth ? x->depth < y->depth : x->order < y->order;
@@ -32,25 +33,34 @@ void PhysicsImpl::sync() {
       }
     }
   }
-  for (auto& b : bodies)
-    if (b->shapeDirty) rebuildBody(*b);
+  if (shapesDirty) {
+    shapesDirty = false;
+    for (auto& b : bodies)
+      if (b->shapeDirty) rebuildBody(*b);
+  }
+  if (!step && !jointsDirty) return;
+  jointsDirty = false;
   for (auto& j : joints) {
     if (j->needsBuild)
       buildJoint(*j);
     else if (j->constraint)
       refreshJointFrames(*j);
+    if (j->needsBuild) jointsDirty = true;  // still waiting for its bodies
   }
 }
 
 void PhysicsImpl::transformWritten(GameObject& root) {
   if (bodies.empty() && colliders.empty()) return;
   const Transform& rootT = root.transform();
+  // Subtrees without bodies or colliders are left out by the World's count.
   auto walk = [&](auto& self, GameObject& g) -> void {
     for (size_t i = 0; i < g.components().size(); ++i) {
       Component* comp = g.components()[i].get();
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
+      if (comp->transformListener() == kListenerBody) {
+        auto* rb = static_cast<Rigidbody*>(comp);
         if (rb->data_) teleport(*rb->data_);
-      } else if (auto* col = dynamic_cast<Collider*>(comp)) {
+      } else if (comp->transformListener() == kListenerCollider) {
+        auto* col = static_cast<Collider*>(comp);
         ColliderData* c = col->data_;
         if (!c) continue;
         if (!(col->transform().lossyScale() == c->builtScale)) {
@@ -71,19 +81,20 @@ void PhysicsImpl::transformWritten(GameObject& root) {
           c->object->setInterpolationWorldTransform(pose);
           dyn.updateSingleAabb(c->object.get());
         } else if (c->body && !bodyMoved) {
-          c->body->shapeDirty = true;
+          markShape(*c->body);
         }
       }
     }
-    for (auto* ch : g.transform().children()) self(self, ch->gameObject());
+    for (auto* ch : g.transform().children())
+      if (ch->gameObject().transformListenersBelow() > 0) self(self, ch->gameObject());
   };
-  walk(walk, root);
+  if (root.transformListenersBelow() > 0) walk(walk, root);
 }
 
 // ---- the step ----
 
 void PhysicsImpl::step() {
-  sync();
+  sync(true);
   const float dt = float(world.fixedDeltaTime());
   // Joint springs first: their dampers see the velocities the last solve left, not this
   // step's gravity and forces, which contacts and locks will take out again.

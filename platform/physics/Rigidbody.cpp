@@ -8,6 +8,10 @@
 
 namespace motorua {
 
+Rigidbody::Rigidbody() {
+  setTransformListener(detail::kListenerBody);
+}
+
 using detail::bt;
 using detail::vec;
 
@@ -51,7 +55,7 @@ void Rigidbody::setMass(float kg) {
     return;
   }
   mass_ = kg;
-  if (data_) data_->shapeDirty = true;
+  if (data_) data_->impl->markShape(*data_);
 }
 
 void Rigidbody::setDrag(float d) {
@@ -90,7 +94,7 @@ void Rigidbody::setSolverIterations(int n) {
 
 Vec3 Rigidbody::centerOfMass() {
   if (data_) {
-    if (data_->shapeDirty || data_->impl->structureDirty) data_->impl->sync();
+    if (data_->shapeDirty || data_->impl->structureDirty) data_->impl->sync(false);
     return vec(data_->com);
   }
   return centerOfMass_;
@@ -105,7 +109,7 @@ void Rigidbody::setCenterOfMass(Vec3 local) {
 
 void Rigidbody::resetCenterOfMass() {
   automaticCenterOfMass_ = true;
-  if (data_) data_->shapeDirty = true;
+  if (data_) data_->impl->markShape(*data_);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() {
@@ -115,7 +119,7 @@ Vec3 Rigidbody::worldCenterOfMass() {
 
 Vec3 Rigidbody::inertiaTensor() {
   if (!data_) return Vec3::one();
-  if (data_->shapeDirty || data_->impl->structureDirty) data_->impl->sync();
+  if (data_->shapeDirty || data_->impl->structureDirty) data_->impl->sync(false);
   return vec(data_->inertia);
 }
 

@@ -19,6 +19,8 @@ class Rigidbody : public Component {
  public:
   static constexpr float kDefaultMaxAngularVelocity = 7.0f;
 
+  Rigidbody();
+
   float mass() const { return mass_; }
   void setMass(float kg);
   float drag() const { return drag_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/tests/TestWorld.h"
 
 namespace motorua {
@@ -199,6 +201,73 @@ TEST(Lifecycle, TransformsComposeThroughParents) {
   EXPECT_NEAR(c.transform().localPosition().x, 3, 1e-5) << "local values kept";
   p.transform().setParent(&c.transform());
   EXPECT_EQ(p.transform().parent(), nullptr) << "cycles refused";
+}
+
+// World values are kept between reads; every kind of write above a transform must reach it.
+struct Pose {
+  Vec3 position, scale;
+  Quat rotation;
+};
+Pose composed(const Transform& t) {
+  if (!t.parent()) return {t.localPosition(), t.localScale(), t.localRotation()};
+  Pose p = composed(*t.parent());
+  return {p.position + p.rotation * scale(p.scale, t.localPosition()),
+          scale(p.scale, t.localScale()), p.rotation * t.localRotation()};
+}
+
+TEST(Lifecycle, WorldValuesFollowEveryWriteAboveThem) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform& a, Transform& b, Transform& c, Transform& d)> write;
+  };
+  const Case cases[] = {
+      {"root moved",
+       [](auto& a, auto&, auto&, auto&) {
+         a.setPosition({4, 5, 6});
+       }},
+      {"root turned", [](auto& a, auto&, auto&, auto&) { a.setRotation(Quat::euler(10, 80, 0)); }},
+      {"root scaled",
+       [](auto& a, auto&, auto&, auto&) {
+         a.setLocalScale({2, 1, 3});
+       }},
+      {"middle moved",
+       [](auto&, auto& b, auto&, auto&) {
+         b.setLocalPosition({0, 1, 0});
+       }},
+      {"middle posed by the physics write-back",
+       [](auto&, auto& b, auto&, auto&) {
+         b.setPoseSilently({7, 0, 1}, Quat::euler(0, 0, 30));
+       }},
+      {"middle moved to another root, then that root moved",
+       [](auto&, auto& b, auto&, auto& d) {
+         b.setParent(&d, false);
+         d.setPosition({-3, 2, 0});
+       }},
+      {"leaf moved up to the root, local values kept",
+       [](auto& a, auto&, auto& c, auto&) { c.setParent(&a, false); }},
+      {"leaf made a root", [](auto&, auto&, auto& c, auto&) { c.setParent(nullptr, true); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World w;
+    Transform& a = w.createObject("A").transform();
+    Transform& b = w.createObject("B", &a.gameObject()).transform();
+    Transform& c = w.createObject("C", &b.gameObject()).transform();
+    Transform& d = w.createObject("D").transform();
+    a.setPosition({1, 0, 0});
+    a.setRotation(Quat::euler(0, 90, 0));
+    b.setLocalPosition({0, 0, 2});
+    b.setLocalScale({1, 2, 1});
+    c.setLocalPosition({1, 1, 1});
+    c.setLocalRotation(Quat::euler(30, 0, 0));
+    d.setRotation(Quat::euler(0, 0, 45));
+    (void)c.position();  // read first, so the write finds the values derived
+    k.write(a, b, c, d);
+    Pose want = composed(c);
+    EXPECT_EQ(c.position(), want.position);
+    EXPECT_EQ(c.rotation(), want.rotation);
+    EXPECT_EQ(c.lossyScale(), want.scale);
+  }
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ bool finiteTransform(const btTransform& t);
 /// Parents above the object: bodies are kept in this order, parents first.
 int depthOf(const GameObject& go);
 
+// What the physics components are to the World's transform-write counts.
+enum : std::uint8_t { kListenerBody = 1, kListenerCollider = 2 };
+
 // btCollisionObject user index: what its user pointer points to.
 enum : int { kTagBody = 1, kTagCollider = 2 };
 
@@ -146,6 +149,8 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<ColliderData>> colliders;
   std::vector<std::unique_ptr<JointData>> joints;
   bool structureDirty = false;
+  bool shapesDirty = false;  // some body has shapeDirty set
+  bool jointsDirty = false;  // some joint waits to be built or its bodies' centres moved
   std::uint64_t nextOrder = 1;
 
   std::unordered_set<std::uint64_t> ignoredPairs;
@@ -165,7 +170,13 @@ struct PhysicsImpl {
   void addJoint(ConfigurableJoint& j);
   void removeJoint(JointData* j);
 
-  void sync();
+  /// Applies what changed since the last sync. Queries need the bodies and colliders only;
+  /// the step also looks at every joint (a connected body may have gone since).
+  void sync(bool step);
+  void markShape(BodyData& b) {
+    b.shapeDirty = true;
+    shapesDirty = true;
+  }
   void step();
   void transformWritten(GameObject& go);
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, int mask);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/tests/TestWorld.h"
 #include "platform/physics/tests/PhysicsFixture.h"
@@ -270,6 +271,69 @@ TEST_F(PhysicsTest, NonFiniteValuesAreRefusedWithAWarning) {
   steps(1);
   EXPECT_TRUE(rb.position().isFinite());
   EXPECT_LT(rb.position().y, 10);
+}
+
+// A write to any transform above a body moves the body at once, wherever the body came from;
+// objects with no body or collider below them are not looked at.
+TEST_F(PhysicsTest, WritesAboveABodyMoveItWhateverHappenedToTheHierarchy) {
+  struct Case {
+    const char* what;
+    // Builds the hierarchy; returns the object whose write must carry the body.
+    std::function<GameObject&(World&, GameObject& body)> arrange;
+  };
+  const Case cases[] = {
+      {"made under a plain child of the root",
+       [](World&, GameObject& body) -> GameObject& { return *body.parent()->parent(); }},
+      {"moved in from another root",
+       [](World& w, GameObject& body) -> GameObject& {
+         GameObject& other = w.createObject("Other");
+         body.transform().setParent(&other.transform(), true);
+         return other;
+       }},
+      {"its collider added after it joined the root",
+       [](World&, GameObject& body) -> GameObject& {
+         body.getComponent<BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+         return *body.parent()->parent();
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World w{options()};
+    PhysicsWorld& ph = PhysicsWorld::of(w);
+    GameObject& root = w.createObject("Root");
+    GameObject& plain = w.createObject("Plain", &root);
+    w.createObject("Leaf", &plain);  // a branch with nothing physical
+    GameObject& body = w.createObject("Body", &plain);
+    body.addComponent<BoxCollider>();
+    body.addComponent<Rigidbody>().setKinematic(true);
+    GameObject& mover = k.arrange(w, body);
+    w.frame();
+    mover.transform().setPosition(mover.transform().position() + Vec3{0, 0, 40});
+    Vec3 at = body.transform().position();
+    auto hit = ph.raycast(at + Vec3{0, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value()) << "the body stayed where it was";
+    EXPECT_EQ(hit->collider, body.getComponent<BoxCollider>());
+  }
+}
+
+TEST_F(PhysicsTest, TheCountOfBodiesAndCollidersBelowAnObjectFollowsTheHierarchy) {
+  GameObject& root = world.createObject("Root");
+  GameObject& arm = world.createObject("Arm", &root);
+  world.createObject("Plain", &root);
+  Rigidbody& rb = dynamicSphere({0, 1, 0}, 0.5f, 1, &arm);  // a collider and a body
+  EXPECT_EQ(root.transformListenersBelow(), 2);
+  EXPECT_EQ(root.findChild("Plain")->transformListenersBelow(), 0);
+  GameObject& other = world.createObject("Other");
+  arm.transform().setParent(&other.transform());
+  EXPECT_EQ(root.transformListenersBelow(), 0);
+  EXPECT_EQ(other.transformListenersBelow(), 2);
+  world.destroy(rb);
+  steps(1);
+  EXPECT_EQ(other.transformListenersBelow(), 1) << "the collider is left";
+  world.destroy(rb.gameObject());
+  steps(1);
+  EXPECT_EQ(other.transformListenersBelow(), 0);
+  EXPECT_EQ(arm.transformListenersBelow(), 0);
 }
 
 TEST_F(PhysicsTest, KinematicBodiesMoveOnlyWhenMoved) {
