@@ -57,6 +57,52 @@ TEST_F(Hostile, ConnectsThatAreNeverAnsweredDoNotLockRealJoinsOut) {
   enet_host_destroy(flood);
 }
 
+// Connections that finish the transport's handshake and never say hello, from one address,
+// reconnecting the moment they are let go: the hello time limit frees their slots and the cap
+// per address leaves the others free, so real players from elsewhere still get in at once.
+TEST_F(Hostile, SilentConnectionsThatReconnectAtOnceDoNotKeepRealJoinsOut) {
+  NetDevice& h = startHost(/*maxConnections=*/8);
+  ENetAddress from{};
+  enet_address_set_host_ip(&from, "127.0.0.2");  // another address on the loopback
+  ENetHost* silent = enet_host_create(&from, 32, wire::kChannelCount, 0, 0);
+  ASSERT_NE(silent, nullptr);
+  ENetAddress at{};
+  enet_address_set_host_ip(&at, "127.0.0.1");
+  at.port = std::uint16_t(port);
+  for (int i = 0; i < 20; ++i)
+    enet_host_connect(silent, &at, wire::kChannelCount, wire::kWireVersion);
+  int reconnects = 0;
+  auto serveSilent = [&] {
+    ENetEvent ev;
+    while (enet_host_service(silent, &ev, 0) > 0)
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        enet_host_connect(silent, &at, wire::kChannelCount, wire::kWireVersion);
+        ++reconnects;
+      }
+  };
+  afterEachFrame = [&] {
+    if (raw) raw->poll();
+    serveSilent();
+  };
+  pumpFor(4, [] { return false; });  // past the hello time limit: the first ones reconnect
+
+  double worst = 0;
+  for (int i = 0; i < 4; ++i) {
+    NetDevice& c = addClient(/*waitConnected=*/false);
+    double took = pumpFor(10, [&] { return c.manager->isConnectedClient(); });
+    ASSERT_GE(took, 0) << "real join " << i << " never got in";
+    worst = std::max(worst, took);
+  }
+  EXPECT_GT(reconnects, 0) << "the silent ones were let go and came back";
+  EXPECT_EQ(h.manager->connectedClientCount(), 5u);
+  RecordProperty("slowest_join_ms", int(worst * 1000));
+  EXPECT_LT(worst, 2.0);
+  afterEachFrame = [this] {
+    if (raw) raw->poll();
+  };
+  enet_host_destroy(silent);
+}
+
 TEST_F(Hostile, AVanishedClientsSlotIsFreeWithinSeconds) {
   NetDevice& h = startHost(/*maxConnections=*/1);
   raw = std::make_unique<RawClient>(port);
