@@ -2,6 +2,7 @@
 // remote copy that only shows, the name plate, chat, suspension, and the local-player handle.
 
 #include <cmath>
+#include <cstdio>
 
 #include "testkit/game/GameKit.h"
 
@@ -195,6 +196,9 @@ TEST_F(TwoBikes, AForgedSuspensionValueMovesNothingBeyondTheSendersOwnBike) {
     sender->fSuspensionElevation.set(c.elevation);
     sender->rSuspensionAngle.set(c.angle);
     float ridden = rideHost(60);
+    // Reported, not asserted: how far the host's bike rides after each forged value.
+    std::printf("host's bike, 60 frames of throttle: %.2f m at first, %.2f m after %g\n", control,
+                ridden, double(c.elevation));
     EXPECT_GT(ridden, control) << c.elevation << ": the host's bike keeps speeding up";
     float forkOffset =
         distance(shown->fSuspension->transform().localPosition(), shown->fSuspensionInitialPos);
