@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +279,7 @@ TEST(Prefs, ProcessesSavingOneFileNeverTearIt) {
           ++alive;
       }
   }
+  std::printf("%d reads while four processes saved, %d torn\n", reads, torn);  // reported
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   EXPECT_TRUE(f.leftovers().empty()) << "no temporary file is left behind";
 }
