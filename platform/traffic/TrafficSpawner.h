@@ -86,7 +86,6 @@ class TrafficSpawner : public Component {
   std::vector<int> crossingArm_, crossingCount_;  // per crossing: arm node inside and count
   Ref<GameObject> anchor_;
   Vec3 lastAnchor_;
-  bool anchorSeen_ = false;
   double clock_ = 0, nextSpawn_ = 0;
   std::uint64_t rng_ = 0;
 };
