@@ -177,8 +177,11 @@ TEST(Curve, EvaluateDoesNotAllocate) {
   }
   EXPECT_EQ(test::allocationCount() - before, 0);
   EXPECT_TRUE(std::isfinite(sum));
-  // The counter does see allocations (so the zero above means something).
+  // The counter does see allocations (so the zero above means something). The vector escapes,
+  // or clang leaves out an allocation nothing uses.
   std::vector<Keyframe> keys(4);
+  std::vector<Keyframe>* volatile seen = &keys;
+  EXPECT_EQ(seen->size(), 4u);
   EXPECT_GT(test::allocationCount() - before, 0);
 }
 
