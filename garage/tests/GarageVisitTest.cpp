@@ -204,6 +204,31 @@ TEST_F(GarageVisit, TheMenusListSlotsThenPartsAndTheEditorPaintsOnlyTheChosenSlo
   EXPECT_FALSE(w.log().contains("Material is not assigned"));
 }
 
+TEST_F(GarageVisit, ASlotLeftWithoutItsMaterialIsListedButNeverBreaksTheEditor) {
+  enter();
+  click("Oficina/OficinaCanvas/Painel/Lista/Banco");
+  auto& shared = OficinaController::shared(w);
+  const Vec3 framed = shared.pivoCamera->localPosition();
+  // The second seat's Primary slot lost its material and kept its editor name.
+  ModPiece& seat = partOf(*bike, "Banco", 1);
+  seat.PrimaryColor.material = nullptr;
+  seat.PrimaryColor.name = "Cor";
+  picker().setColor({0.5f, 0.5f, 0.5f, 1});
+  const Color accent = painted(seat, ColorSlot::Secondary);
+  click("Oficina/OficinaCanvas/Painel/Lista/Banco Degrau");
+  EXPECT_EQ(dropdown().options(), (std::vector<std::string>{"Cor", "Secondary"}));
+  EXPECT_TRUE(near(picker().color(), {0.5f, 0.5f, 0.5f, 1}, 0)) << "left as it was";
+  EXPECT_TRUE(editor().activeSelf());
+  EXPECT_EQ(PieceHolder::lastPiece(w).get(), &seat);
+  EXPECT_TRUE(near(shared.pivoCamera->localPosition(), framed, 1e-5f))
+      << "parts do not move the camera";
+  // Its first option is the Primary slot whatever it is called: a pick never lands on the other.
+  ASSERT_TRUE(ui.pickColor("Oficina/OficinaCanvas/ColorSelector/Picker", {1, 0, 0, 1}).ok());
+  w.frame();
+  EXPECT_TRUE(w.log().contains("Primary Material is not assigned.", LogLevel::Warning));
+  EXPECT_TRUE(near(painted(seat, ColorSlot::Secondary), accent, 0));
+}
+
 TEST_F(GarageVisit, LeavingByTheExitButtonPublishesTheLastRecolour) {
   enter();
   click("Oficina/OficinaCanvas/Painel/Lista/Banco");
@@ -215,6 +240,7 @@ TEST_F(GarageVisit, LeavingByTheExitButtonPublishesTheLastRecolour) {
   EXPECT_FALSE(near(seat.primary.value(), {0.2f, 0.9f, 0.2f, 1}, 0));
   click("Oficina/OficinaCanvas/Sair");
   EXPECT_TRUE(near(seat.primary.value(), {0.2f, 0.9f, 0.2f, 1}, 0));
+  EXPECT_EQ(w.log().count("OficinaMenu foi desativado."), 1u) << "once, as the canvas goes";
   // The next visit opens where this one was left.
   enter();
   EXPECT_TRUE(OficinaMenu::Instance(w)->onPieces);
