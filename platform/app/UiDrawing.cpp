@@ -5,15 +5,21 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/app/WindowParts.h"
+#include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -21,6 +27,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -108,7 +115,41 @@ struct UiDrawing::Impl {
   };
   std::vector<Drag> drags;
 
+  // Sprites by name (content/ui/<name>.png), loaded on first use; 0 when they cannot be.
+  std::unordered_map<std::string, unsigned> sprites;
+
   explicit Impl(World& w) : world(w) {}
+  ~Impl() {
+    for (auto& [name, tex] : sprites)
+      if (tex) glDeleteTextures(1, &tex);
+  }
+
+  unsigned sprite(const std::string& name) {
+    auto [it, fresh] = sprites.try_emplace(name, 0u);
+    if (!fresh) return it->second;
+    if (const char* why = contentNameProblem(name)) {
+      world.log().warning("sprite \"" + name + "\": " + why);
+      return 0;
+    }
+    std::string file = world.options().contentRoot + "/ui/" + name + ".png";
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!px) {
+      world.log().warning("sprite \"" + name + "\": ui/" + name + ".png cannot be read");
+      return 0;
+    }
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    stbi_image_free(px);
+    it->second = tex;
+    return tex;
+  }
 
   ImVec2 at(Vec2 p) const { return {p.x, height - p.y}; }
   void fill(const ScreenRect& r, ImU32 c) {
@@ -134,8 +175,16 @@ struct UiDrawing::Impl {
   }
 
   void drawImage(const Image& img, const ScreenRect& r) {
+    float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
     ScreenRect filled = r;
-    filled.max.x = r.min.x + r.size().x * std::clamp(img.fillAmount, 0.0f, 1.0f);
+    filled.max.x = r.min.x + r.size().x * amount;
+    if (unsigned tex = img.sprite.empty() ? 0 : sprite(img.sprite)) {
+      // Tinted by the image's colour; the sprite's top row at the rect's top.
+      dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)),
+                   at({filled.min.x, filled.max.y}), at({filled.max.x, filled.min.y}), {0, 0},
+                   {amount, 1}, rgba(img.color));
+      return;
+    }
     fill(filled, rgba(img.color));
   }
 
@@ -261,7 +310,7 @@ struct UiDrawing::Impl {
         drawColorPicker(*cp, r);
       } else if (auto* b = dynamic_cast<Button*>(comp)) {
         if (b->pressed()) fill(r, IM_COL32(0, 0, 0, 60));  // a held button darkens
-      } else if (dynamic_cast<ScrollView*>(comp)) {
+      } else if (dynamic_cast<ScrollView*>(comp) || dynamic_cast<RectMask*>(comp)) {
         clip = true;
       }
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -26,6 +27,7 @@ void registerUiTypes(TypeRegistry& types) {
   types.add<Toggle>("Toggle");
   types.add<Dropdown>("Dropdown");
   types.add<InputField>("InputField");
+  types.add<RectMask>("RectMask");
   types.add<ScrollView>("ScrollView");
   types.add<VerticalLayout>("VerticalLayout");
   types.add<FixedJoystick>("FixedJoystick");
