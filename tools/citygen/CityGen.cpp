@@ -1,5 +1,7 @@
 #include "tools/citygen/CityGen.h"
 
+#include <stb/stb_image_write.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -190,7 +192,9 @@ struct Params {
   double laneSpeed = 0, turnSpeed = 0;
   std::vector<std::array<double, 3>> spawnAt;  // spawn points placed by hand: x, z, yaw
   json objects, stationComponents, policeTemplate, policeComponents, delivery, helmetComponents,
-      pickUpZoneComponents, dropOffZoneComponents;
+      pickUpZoneComponents, dropOffZoneComponents, streetLightComponents;
+  int mapPixels = 0;     // the top-down map image's side
+  double mapMetres = 0;  // the ground its side covers, centred on the city
 };
 
 class Reader {
@@ -304,6 +308,9 @@ Result<Params> readParams(const std::string& text) {
   p.pickUpZoneComponents = r.list("passenger.pickUpComponents");
   p.dropOffZoneComponents = r.list("passenger.dropOffComponents");
   p.objects = r.list("objects");
+  p.streetLightComponents = r.list("streetLights.components");
+  p.mapPixels = r.integer("map.pixels", 16, 4096);
+  p.mapMetres = r.number("map.metres", 10, 100000);
   if (!r.error().empty()) return Error{r.error()};
   if (p.roadWidth + 2 * p.sidewalk + 20 > p.pitch)
     return Error{"'roads.pitch' leaves no room for buildings between roads and sidewalks"};
@@ -360,6 +367,11 @@ class City {
     files["meshes/city/Streets.json"] = streets_.text();
     files["meshes/city/Structures.json"] = structures_.text();
     files["traffic/CityLanes.json"] = lanesJson_.dump(1) + "\n";
+    files["ui/CityMap.png"] = mapImage();
+    // The night lights, hidden until the climate shows them.
+    json luzes = group("Luzes", streetLights_);
+    luzes["active"] = false;
+    extraRoots_.push_back(luzes);
     json scene;
     scene["name"] = "Game";
     json objects = json::array();
@@ -684,6 +696,11 @@ class City {
           structures_.box({{ax, base + poleH - 0.1, z}, {1.6, 0.12, 0.12}}, Metal, Metal);
           structures_.box({{x - s * 1.5, base + poleH - 0.25, z}, {0.6, 0.18, 0.35}}, LampHead,
                           Metal);
+          json light = point("Luz" + std::to_string(n), {x - s * 1.5, base + poleH - 0.6, z}, 0);
+          light["components"] = json::array();
+          for (auto& comp : p_.streetLightComponents)
+            light["components"].push_back(fill(comp, "Luzes/Luz" + std::to_string(n), n));
+          streetLights_.push_back(light);
         }
   }
 
@@ -851,6 +868,51 @@ class City {
     return {};
   }
 
+  // ---- the top-down map ----
+
+  /// The city seen from above, north up: roads, the blocks by kind, and what lies around.
+  std::string mapImage() const {
+    const int n = p_.mapPixels;
+    const Rect city = bounds();
+    const double per = p_.mapMetres / n, cx = city.cx(), cz = city.cz();
+    std::vector<unsigned char> px(static_cast<size_t>(n) * n * 3);
+    auto colour = [&](double x, double z) -> std::array<unsigned char, 3> {
+      if (!city.contains(x, z)) return {46, 70, 40};
+      for (const Block& b : blocks_) {
+        if (!b.rect.contains(x, z)) continue;
+        if (b.kind == BlockKind::Station && b.forecourt.contains(x, z)) return {120, 120, 126};
+        Rect inner{b.rect.x0 + p_.sidewalk, b.rect.z0 + p_.sidewalk, b.rect.x1 - p_.sidewalk,
+                   b.rect.z1 - p_.sidewalk};
+        if (!inner.contains(x, z)) return {176, 172, 164};
+        switch (b.kind) {
+          case BlockKind::Square:
+            return {150, 178, 120};
+          case BlockKind::Sunken:
+            return {84, 84, 90};
+          case BlockKind::Station:
+            return {200, 80, 60};
+          default:
+            return {214, 190, 150};
+        }
+      }
+      return {64, 64, 70};  // road
+    };
+    for (int row = 0; row < n; ++row)
+      for (int col = 0; col < n; ++col) {
+        double x = cx + (col + 0.5 - n / 2.0) * per, z = cz + (n / 2.0 - row - 0.5) * per;
+        auto c = colour(x, z);
+        std::copy(c.begin(), c.end(), px.begin() + (static_cast<size_t>(row) * n + col) * 3);
+      }
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+          static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
+                                                 static_cast<size_t>(size));
+        },
+        &out, n, n, 3, px.data(), n * 3);
+    return out;
+  }
+
   // ---- the lane graph for traffic ----
 
   void lanes() {
@@ -942,6 +1004,7 @@ class City {
   json groundColliders_ = json::array(), solids_ = json::array(), lampColliders_ = json::array();
   json stationZones_ = json::array();
   json extraRoots_ = json::array();
+  json streetLights_ = json::array();
   json lanesJson_;
 };
 

@@ -1,6 +1,7 @@
 // The generator and its checked-in output never drift apart, and its parameters are checked.
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ std::string params() {
 TEST(CityGen, RegeneratingFromTheCheckedInParametersGivesTheCheckedInFiles) {
   auto files = motorua::citygen::generate(params());
   ASSERT_TRUE(files.ok()) << files.error();
-  ASSERT_EQ(files.value().size(), 4u);
+  ASSERT_EQ(files.value().size(), 5u);
   for (auto& [path, text] : files.value()) {
     fs::path checkedIn = fs::path(MOTORUA_CONTENT_DIR) / path;
     ASSERT_TRUE(fs::exists(checkedIn)) << path << " is generated but not checked in";
@@ -122,6 +123,40 @@ TEST(CityGen, EveryLaneCanReachEveryOtherAndTheCrossingsHaveTwoPhases) {
   size_t roadLanes = 0;
   for (auto& l : g["lanes"]) roadLanes += l["speed"] == p["roads"]["laneSpeed"];
   EXPECT_EQ(arms, roadLanes);
+}
+
+TEST(CityGen, TheMapImageShowsTheRoadsWhereTheyAre) {
+  // The map covers `map.metres` centred on the city, north up; the crossings are road-grey
+  // and the middle of every block beside them is not.
+  auto files = motorua::citygen::generate(params());
+  ASSERT_TRUE(files.ok());
+  const std::string& png = files.value()["ui/CityMap.png"];
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                            static_cast<int>(png.size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr);
+  json p = json::parse(params());
+  ASSERT_EQ(w, p["map"]["pixels"].get<int>());
+  ASSERT_EQ(h, w);
+  double metres = p["map"]["metres"], pitch = p["roads"]["pitch"];
+  double x0 = p["roads"]["firstX"], z0 = p["roads"]["firstZ"];
+  int nx = p["roads"]["countX"], nz = p["roads"]["countZ"];
+  double cx = x0 + pitch * (nx - 1) / 2, cz = z0 + pitch * (nz - 1) / 2;
+  auto grey = [&](double x, double z) {
+    int col = static_cast<int>((x - cx) / metres * w + w / 2.0);
+    int row = static_cast<int>((cz - z) / metres * h + h / 2.0);
+    const unsigned char* c = px + (static_cast<size_t>(row) * w + col) * 3;
+    return c[0] == 64 && c[1] == 64 && c[2] == 70;
+  };
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < nz; ++j) {
+      double x = x0 + i * pitch, z = z0 + j * pitch;
+      EXPECT_TRUE(grey(x, z)) << "crossing at " << x << ", " << z;
+      if (i + 1 < nx && j + 1 < nz) {
+        EXPECT_FALSE(grey(x + pitch / 2, z + pitch / 2)) << "block by " << x << ", " << z;
+      }
+    }
+  stbi_image_free(px);
 }
 
 }  // namespace
