@@ -40,14 +40,19 @@ Result<WatchTarget> parseWatch(std::string_view text) {
     target = text.substr(0, hash);
     field = text.substr(hash + 1);
   }
-  if (target.starts_with("tag=")) {
+  if (target.starts_with("tags=")) {
+    w.by = WatchTarget::By::EveryTagged;
+    w.key = std::string(target.substr(5));
+    if (!field.empty() || text.find('#') != std::string_view::npos)
+      return Error{"--watch: '" + w.text + "' samples places only, no #Component.field"};
+  } else if (target.starts_with("tag=")) {
     w.by = WatchTarget::By::Tag;
     w.key = std::string(target.substr(4));
   } else if (target.starts_with("path=")) {
     w.by = WatchTarget::By::Path;
     w.key = std::string(target.substr(5));
   } else {
-    return Error{"--watch: '" + w.text + "' must start with tag= or path="};
+    return Error{"--watch: '" + w.text + "' must start with tag=, tags= or path="};
   }
   if (w.by == WatchTarget::By::Tag && w.key.ends_with(']')) {
     size_t open = w.key.rfind('[');
@@ -161,7 +166,8 @@ std::string usage() {
          "       motorua --headless [--scene N|NAME] [--frames N] [--dt S] [--prefs FILE]\n"
          "               [--input FILE] [--report FILE] [--watch TARGET]... [--every K]\n"
          "               [--realtime]\n"
-         "TARGET: tag=Tag or path=Parent/Child, optionally followed by #Component.field\n";
+         "TARGET: tag=Tag or path=Parent/Child, optionally followed by #Component.field;\n"
+         "        or tags=Tag: where every object with the tag is\n";
 }
 
 }  // namespace motorua::app

@@ -12,9 +12,10 @@
 namespace motorua::app {
 
 /// What one --watch samples: an object found by tag or path, and optionally one reflected
-/// field of one of its components ("Component" + "a.b.c").
+/// field of one of its components ("Component" + "a.b.c"); or the places of every active
+/// object with a tag.
 struct WatchTarget {
-  enum class By { Tag, Path } by = By::Tag;
+  enum class By { Tag, Path, EveryTagged } by = By::Tag;
   std::string key;        // the tag or the path
   int index = 0;          // which of the active objects with the tag ("tag=Moto[1]": the second)
   std::string component;  // empty: sample the transform and velocity
@@ -46,7 +47,7 @@ struct CommandLine {
 Result<CommandLine> parseCommandLine(std::span<const std::string_view> args);
 
 /// Parses "tag=Tag", "tag=Tag[n]" (the n-th active object with the tag, from 0) or
-/// "path=Parent/Child", optionally followed by "#Component.field.path".
+/// "path=Parent/Child", optionally followed by "#Component.field.path"; or "tags=Tag".
 Result<WatchTarget> parseWatch(std::string_view text);
 
 /// The usage text printed by --help.

@@ -217,6 +217,16 @@ void HeadlessRunner::track() {
 void HeadlessRunner::sample() {
   for (auto& w : watches_) {
     Json s = Json::Object{{"frame", world_->frameCount()}, {"time", world_->time()}};
+    if (w->target.by == WatchTarget::By::EveryTagged) {
+      Json all = Json::Array{};
+      for (GameObject* t : world_->findAllWithTag(w->target.key))
+        all.push(Json::Object{{"path", t->path()},
+                              {"position", vec(t->transform().position())},
+                              {"rotation", vec(t->transform().eulerAngles())}});
+      s.set("value", std::move(all));
+      w->samples.push(std::move(s));
+      continue;
+    }
     GameObject* go = w->find(*world_);
     if (!go) {
       s.set("missing", w->missingObject());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -109,7 +110,7 @@ TEST_F(Cli, BadArgumentsAndFilesExitWithCodeTwoAndOneLine) {
       {{"--headless", "--frames", "many"}, "--frames: 'many' is not"},
       {{"--headless", "--dt", "-1"}, "--dt: '-1' is not"},
       {{"--headless", "--every", "0"}, "--every: '0' is not"},
-      {{"--headless", "--watch", "Rig"}, "must start with tag= or path="},
+      {{"--headless", "--watch", "Rig"}, "must start with tag=, tags= or path="},
       {{"--headless", "--scene", "42"}, "no scene at build index 42"},
       {{"--headless", "--scene", "NoSuchScene"}, "no scene 'NoSuchScene'"},
       {{"--headless", "--input", absent}, absent + ": no such file"},
@@ -443,8 +444,9 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   at(26.0, "click", "EntregaHud/Entregar");
   std::string input = file("city.json", json({{"events", events}}).dump());
   std::string report = (dir / "city-report.json").string();
-  // The menu's solo choice, which the game scene reads.
-  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2}})");
+  // The menu's solo choice, which the game scene reads; traffic off, so that the road is the
+  // rider's alone and the World's random numbers pick the job as they always did.
+  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
   Outcome o = run({"--headless",
                    "--scene",
                    "Game",
@@ -502,6 +504,90 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   // Kept on the device under "Money".
   json stored = json::parse(readText(prefs));
   EXPECT_EQ(stored["float"]["Money"].get<double>(), paid) << stored.dump();
+}
+TEST_F(Cli, RidesTheCityWithTrafficAndNoVehicleIsInsideAnotherOrUnderTheGround) {
+  // Solo in the city with traffic on (nothing stored: the default), for 60 s of game time: the
+  // rider rides north, stops, rides on and stops again while the traffic drives around.
+  const char* forward = "Moto/DrivingControls/Forward";
+  const char* brake = "Moto/DrivingControls/Backward";
+  json events = json::array();
+  auto at = [&](double t, const char* type, const char* path) {
+    events.push_back({{"time", t}, {"type", type}, {"path", path}});
+  };
+  at(1.0, "press", forward);
+  at(3.5, "release", forward);
+  at(12.0, "press", brake);
+  at(13.5, "release", brake);
+  at(30.0, "press", forward);
+  at(32.0, "release", forward);
+  at(42.0, "press", brake);
+  at(43.5, "release", brake);
+  std::string input = file("traffic.json", json({{"events", events}}).dump());
+  std::string report = (dir / "traffic-report.json").string();
+  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2}})");
+  Outcome o = run({"--headless", "--scene", "Game", "--frames", "3600", "--every", "6", "--input",
+                   input, "--report", report, "--prefs", prefs, "--watch", "tags=TrafficVehicle",
+                   "--watch", "tag=Moto", "--watch", "path=TrafegoHud/Trafego/Marca"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(readText(report));
+  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  EXPECT_FALSE(r["watches"][2]["samples"].back().contains("missing")) << "the switch shows on";
+
+  // Footprints of the vehicle templates (length along z, width along x), a little inside the
+  // bodies so that touching is not counted as inside.
+  auto footprint = [](const std::string& path) -> std::pair<double, double> {
+    if (path.find("TrafficCar1") != std::string::npos) return {4.2, 1.8};
+    if (path.find("TrafficCar2") != std::string::npos) return {5.0, 2.0};
+    if (path.find("TrafficCar3") != std::string::npos) return {3.6, 1.7};
+    return {2.0, 0.6};
+  };
+  struct Box {
+    double x, z, yaw, halfLength, halfWidth;
+  };
+  // Separating axes of two boxes turned about y: overlapping on all four axes is inside.
+  auto overlap = [](const Box& a, const Box& b) {
+    auto axes = [](const Box& q) {
+      double y = q.yaw * M_PI / 180;
+      return std::array<std::array<double, 2>, 2>{
+          {{std::sin(y), std::cos(y)}, {std::cos(y), -std::sin(y)}}};
+    };
+    auto extent = [&](const Box& q, std::array<double, 2> axis) {
+      auto ax = axes(q);
+      return q.halfLength * std::fabs(ax[0][0] * axis[0] + ax[0][1] * axis[1]) +
+             q.halfWidth * std::fabs(ax[1][0] * axis[0] + ax[1][1] * axis[1]);
+    };
+    for (const Box* q : {&a, &b})
+      for (auto axis : axes(*q)) {
+        double d = std::fabs((b.x - a.x) * axis[0] + (b.z - a.z) * axis[1]);
+        if (d >= extent(a, axis) + extent(b, axis)) return false;
+      }
+    return true;
+  };
+  size_t most = 0, samples = 0;
+  for (auto& s : r["watches"][0]["samples"]) {
+    auto& all = s["value"];
+    most = std::max(most, all.size());
+    ++samples;
+    std::vector<Box> boxes;
+    for (auto& v : all) {
+      auto p = v["position"];
+      EXPECT_GT(p[1].get<double>(), -0.05) << v["path"] << " under the road at " << s["time"];
+      auto [length, width] = footprint(v["path"]);
+      boxes.push_back({p[0].get<double>(), p[2].get<double>(), v["rotation"][1].get<double>(),
+                       length / 2 - 0.1, width / 2 - 0.1});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        ASSERT_FALSE(overlap(boxes[i], boxes[j]))
+            << all[i]["path"] << " inside " << all[j]["path"] << " at " << s["time"] << " ("
+            << boxes[i].x << ", " << boxes[i].z << ") (" << boxes[j].x << ", " << boxes[j].z << ")";
+  }
+  EXPECT_GT(samples, 500u);
+  EXPECT_GE(most, 12u) << "the city had its traffic";
+  EXPECT_LE(most, 16u) << "and no more than its count";
+  // The rider went somewhere meanwhile.
+  auto bike = r["watches"][1]["samples"].back()["value"]["position"];
+  EXPECT_GT(bike[2].get<double>(), 20);
 }
 #endif
 
