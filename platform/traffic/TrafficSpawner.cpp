@@ -1,7 +1,6 @@
 #include "platform/traffic/TrafficSpawner.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "platform/core/Random.h"
@@ -70,8 +69,8 @@ void TrafficSpawner::onCreate() {
   graph_ = *g;
   crossingArm_.assign(graph_->crossings().size(), -1);
   crossingCount_.assign(graph_->crossings().size(), 0);
-  rng_ = seed != 0 ? static_cast<std::uint64_t>(seed)
-                   : static_cast<std::uint64_t>(Random::of(world()).range(1, INT_MAX));
+  // Its own numbers: switching traffic on never changes what the World's draws give the game.
+  rng_ = seed != 0 ? static_cast<std::uint64_t>(seed) : Random::kDefaultSeed;
   slots_.reserve(static_cast<size_t>(std::max(0, maxVehicles)));
   candidates_.reserve(graph_->roadLanes().size());
 }

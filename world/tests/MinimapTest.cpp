@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Json.h"
 #include "platform/ui/RectTransform.h"
 #include "world/Minimap.h"
 #include "world/MinimapNew.h"
@@ -113,6 +114,65 @@ TEST(MarkerMap, ABoxWithoutWidthLeavesTheMarkerWhereItWas) {
   EXPECT_EQ(object(*w, "Hud/Marca").getComponent<RectTransform>()->anchoredPosition,
             (Vec2{-1, -1}));
   EXPECT_EQ(w->log().count("MinimapNew: Map3dEnd e Map3dParent coincidem"), 1u) << "said once";
+}
+
+// ---- the city's own minimaps ----
+
+/// The game scene's minimap objects, as the city ships them.
+std::string cityMinimaps() {
+  auto scene = Json::parse(readText(std::string(MOTORUA_CONTENT_DIR) + "/scenes/Game.json"));
+  if (!scene) throw KitError(scene.error());
+  std::string out;
+  for (const Json& o : scene->find("objects")->items()) {
+    const std::string& name = o.find("name")->asString();
+    for (const char* wanted :
+         {"MinimapaHud", "CidadeHud", "MapaOrigem", "MapaFim", "TrafficReference"})
+      if (name == wanted) out += (out.empty() ? "" : ",\n") + o.dump();
+  }
+  return out;
+}
+
+class CityMinimaps : public CitySession {
+ protected:
+  CityMinimaps() : CitySession("FlatTest") {}
+  void SetUp() override {
+    content.write("scenes/FlatTest.json", worldScene("FlatTest", cityMinimaps()));
+    startHost();
+  }
+  ScreenRect rectOf(const std::string& path, const ScreenRect& parent) {
+    return object(*host->world, path).getComponent<RectTransform>()->place(parent, 1);
+  }
+  /// The map image's pixel (column, row from the top left) under a point of the screen.
+  static Vec2 pixelAt(Vec2 p, const ScreenRect& map) {
+    return {(p.x - map.min.x) / map.size().x * kMapPixels,
+            (map.max.y - p.y) / map.size().y * kMapPixels};
+  }
+  /// Where a world point lies on the map image: it shows 1024 m across, north up, centred on
+  /// the city's middle (the roads run from -504 to 504 east and from -454 to 554 north).
+  static Vec2 pixelOf(Vec3 w) {
+    return {(w.x - (0 - 512)) / 1024 * kMapPixels, ((50 + 512) - w.z) / 1024 * kMapPixels};
+  }
+  static constexpr float kMapPixels = 512;
+  const ScreenRect screen{{0, 0}, {1280, 720}};
+};
+
+TEST_F(CityMinimaps, BothPutTheLocalBikeAtItsPlaceOnTheMapImageWithinAPixel) {
+  GameObject& bike = spawnPinned(0, {0, 0.3f, 0});
+  for (Vec3 at :
+       {Vec3{0, 0.3f, 0}, Vec3{102, 0.3f, 148}, Vec3{-455, 0.3f, 530}, Vec3{380, 0.3f, -410}}) {
+    place(bike, at);
+    pump(2);
+    // The scrolling map: the pixel under the fixed marker in its window.
+    ScreenRect window = rectOf("MinimapaHud/Janela", screen);
+    Vec2 centre = rectOf("MinimapaHud/Janela/Centro", window).center();
+    Vec2 under = pixelAt(centre, rectOf("MinimapaHud/Janela/Mapa", window));
+    EXPECT_TRUE(near(under, pixelOf(at), 1)) << "scrolling map at " << at.x << ", " << at.z;
+    // The city map: the pixel under its marker.
+    ScreenRect map = rectOf("CidadeHud/Mapa", screen);
+    Vec2 marker = rectOf("CidadeHud/Mapa/Marca", map).center();
+    EXPECT_TRUE(near(pixelAt(marker, map), pixelOf(at), 1))
+        << "city map at " << at.x << ", " << at.z;
+  }
 }
 
 }  // namespace
