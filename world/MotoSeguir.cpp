@@ -27,6 +27,7 @@ void MotoSeguir::reflect(Reflector& r) {
 }
 
 float MotoSeguir::speedFactor(float d, float stopDistance) {
+  if (!(stopDistance > 0)) return d > 0 ? 1.0f : 0.0f;  // no slowing band to divide by
   return clamp01((d - stopDistance) / stopDistance);
 }
 

@@ -20,11 +20,12 @@ namespace {
 
 constexpr const char* kVehicleTag = "TrafficVehicle";
 constexpr int kSpawnAttempts = 8;
-constexpr float kOffLaneLimit = 8;     // a vehicle knocked this far off its lane is taken away
-constexpr float kScreenMargin = 0.2f;  // share of the screen width counted as in view
-constexpr float kSteer = 8;            // yaw rate per radian of heading error, 1/s
-constexpr float kMaxYawRate = 3;       // rad/s
-constexpr float kHeightGain = 0.5f;    // share of the height error closed per step
+constexpr float kOffLaneLimit = 8;          // a vehicle knocked this far off its lane is taken away
+constexpr float kScreenMargin = 0.2f;       // share of the screen width counted as in view
+constexpr float kSteer = 8;                 // yaw rate per radian of heading error, 1/s
+constexpr float kMaxYawRate = 3;            // rad/s
+constexpr float kHeightGain = 0.5f;         // share of the height error closed per step
+constexpr float kLeastDeceleration = 0.5f;  // m/s^2, whatever a template says
 
 Vec3 flat(Vec3 v) {
   return {v.x, 0, v.z};
@@ -264,7 +265,7 @@ float TrafficSpawner::limitAhead(const Slot& slot, float remaining) const {
       d = remaining + o.s;
     if (d < 0) continue;
     float room = d - (v.length + o.vehicle->length) / 2 - stopGap;
-    limit = std::min(limit, within(room, o.speed, v.deceleration));
+    limit = std::min(limit, within(room, o.speed, std::max(v.deceleration, kLeastDeceleration)));
   }
   return limit;
 }
@@ -306,7 +307,7 @@ void TrafficSpawner::drive(Slot& slot, float dt) {
 
   // Speed: the lane's limit, slowed for the next lane, a stop line, what is ahead.
   const TrafficLane& lane = g.lanes()[size_t(slot.lane)];
-  float dec = v.deceleration;
+  float dec = std::max(v.deceleration, kLeastDeceleration);
   float remaining = lane.length - slot.s;
   float vmax = lane.speedKmh / 3.6f * v.speedFactor;
   if (slot.next >= 0) {

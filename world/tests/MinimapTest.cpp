@@ -124,7 +124,9 @@ std::string cityMinimaps() {
   if (!scene) throw KitError(scene.error());
   std::string out;
   for (const Json& o : scene->find("objects")->items()) {
-    const std::string& name = o.find("name")->asString();
+    const Json* named = o.find("name");  // objects made from a template may go unnamed
+    if (!named) continue;
+    const std::string& name = named->asString();
     for (const char* wanted :
          {"MinimapaHud", "CidadeHud", "MapaOrigem", "MapaFim", "TrafficReference"})
       if (name == wanted) out += (out.empty() ? "" : ",\n") + o.dump();
