@@ -13,8 +13,6 @@ namespace motorua {
 
 namespace {
 
-// World pose in one walk up the parents (Transform's own getters walk the chain once per
-// component, which adds up over a rig).
 struct WorldPose {
   Vec3 pos;
   Quat rot;
@@ -22,10 +20,7 @@ struct WorldPose {
 };
 
 WorldPose worldPose(const Transform& t) {
-  if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
-  WorldPose p = worldPose(*t.parent());
-  return {p.pos + p.rot * scale(p.scl, t.localPosition()), p.rot * t.localRotation(),
-          scale(p.scl, t.localScale())};
+  return {t.position(), t.rotation(), t.lossyScale()};
 }
 
 Quat worldRotation(const Transform* t) {

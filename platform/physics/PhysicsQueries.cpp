@@ -23,13 +23,31 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
       : ClosestRayResultCallback(from, to), impl(p), mask(m) {
     m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
   }
+  /// Trigger zones, masked layers and the colliders the ray starts inside are never hit.
+  bool ignored(const ColliderData* c) const {
+    if (!c || c->trigger) return true;
+    int layer = c->owner->gameObject().layer();
+    if (!((unsigned(mask) >> (layer & 31)) & 1u)) return true;
+    return impl.contains(*c, m_rayFromWorld);
+  }
+  // An object whose colliders would all be ignored is left out before the narrow phase: the
+  // bike's own wheels, which its rays start inside, cost nothing then.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider)
+      return !ignored(static_cast<const ColliderData*>(o->getUserPointer()));
+    if (o->getUserIndex() != kTagBody) return true;
+    const btCompoundShape& shape = *static_cast<const BodyData*>(o->getUserPointer())->compound;
+    for (int i = 0; i < shape.getNumChildShapes(); ++i)
+      if (!ignored(static_cast<const ColliderData*>(shape.getChildShape(i)->getUserPointer())))
+        return true;
+    return false;
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderData* c = impl.colliderOf(r.m_collisionObject, child);
-    if (!c || c->trigger) return m_closestHitFraction;
-    int layer = c->owner->gameObject().layer();
-    if (!((unsigned(mask) >> (layer & 31)) & 1u)) return m_closestHitFraction;
-    if (impl.contains(*c, m_rayFromWorld)) return m_closestHitFraction;
+    if (ignored(c)) return m_closestHitFraction;
     hit = c;
     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
   }

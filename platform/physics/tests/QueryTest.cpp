@@ -50,6 +50,22 @@ TEST_F(PhysicsTest, RaysIgnoreTheColliderTheyStartInside) {
   (void)hull;
 }
 
+TEST_F(PhysicsTest, ARayStartingInsideOnePartOfABodyStillHitsItsOtherParts) {
+  // One body of two boxes one above the other; the ray starts in the upper one.
+  GameObject& body = world.createObject("body");
+  body.transform().setPosition({0, 2, 0});
+  body.addComponent<BoxCollider>().setSize({1, 1, 1});
+  GameObject& lower = world.createObject("lower", &body);
+  lower.transform().setLocalPosition({0, -2, 0});
+  lower.addComponent<BoxCollider>().setSize({1, 1, 1});
+  body.addComponent<Rigidbody>().setKinematic(true);
+  floor(-5);
+  auto hit = physics.raycast({0, 2, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().name(), "lower");
+  EXPECT_NEAR(hit->distance, 1.5f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, RaysIgnoreTriggersAndMaskedLayers) {
   GameObject& zone = staticBox({0, 0, 3}, {4, 4, 1}, "zone");
   zone.getComponent<BoxCollider>()->setTrigger(true);
