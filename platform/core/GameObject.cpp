@@ -7,6 +7,12 @@ namespace motorua {
 GameObject::GameObject(World& world, std::string name)
     : world_(world), name_(std::move(name)), transform_(*this) {}
 
+void GameObject::setTag(std::string t) {
+  if (t == tag_) return;
+  world_.tagChanged(tag_, t);
+  tag_ = std::move(t);
+}
+
 GameObject* GameObject::parent() const {
   return transform_.parent() ? &transform_.parent()->gameObject() : nullptr;
 }

@@ -14,6 +14,9 @@ namespace motorua {
 
 class World;
 
+/// The tag of an object that was given none.
+inline constexpr std::string_view kUntagged = "Untagged";
+
 class GameObject : public Object {
  public:
   GameObject(World& world, std::string name);
@@ -22,7 +25,7 @@ class GameObject : public Object {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool compareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int l) { layer_ = l; }
@@ -112,7 +115,7 @@ class GameObject : public Object {
 
   World& world_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_{kUntagged};
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object joins the World

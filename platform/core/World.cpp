@@ -205,6 +205,7 @@ void World::destroyNow(GameObject& go) {
     cancelInvokes(*c);
     std::erase(pendingStart_, c.get());
   }
+  tagChanged(go.tag_, kUntagged);
   if (go.transform_.parent_) {
     go.transform_.parent_->owner_.countListeners(-go.listenersBelow_);
     std::erase(go.transform_.parent_->children_, &go.transform_);
@@ -241,7 +242,26 @@ void findAllTagIn(GameObject& go, std::string_view tag, std::vector<GameObject*>
 }
 }  // namespace
 
+void World::tagChanged(std::string_view from, std::string_view to) {
+  if (from != kUntagged) {
+    auto it = tagged_.find(from);
+    if (it != tagged_.end() && --it->second <= 0) tagged_.erase(it);
+  }
+  if (to != kUntagged) {
+    auto it = tagged_.find(to);
+    if (it == tagged_.end())
+      tagged_.emplace(std::string(to), 1);
+    else
+      ++it->second;
+  }
+}
+
+bool World::noneTagged(std::string_view tag) const {
+  return tag != kUntagged && tagged_.find(tag) == tagged_.end();
+}
+
 GameObject* World::findWithTag(std::string_view tag) const {
+  if (noneTagged(tag)) return nullptr;
   for (auto* r : roots_)
     if (auto* f = findTagIn(*r, tag)) return f;
   return nullptr;
@@ -249,6 +269,7 @@ GameObject* World::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  if (noneTagged(tag)) return out;
   for (auto* r : roots_) findAllTagIn(*r, tag, out);
   return out;
 }

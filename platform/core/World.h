@@ -185,6 +185,7 @@ class World {
   void objectDeactivated(GameObject& go);
   void componentEnabledChanged(Component& c);
   void transformWritten(GameObject& go);
+  void tagChanged(std::string_view from, std::string_view to);
   void rootsChanged(GameObject& go, bool isRoot);
   void reportFailure(const char* what, const Component* c, const std::exception& e);
 
@@ -219,6 +220,14 @@ class World {
   bool inPhysicsStep_ = false;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
+  // Objects per tag (not counting "Untagged"), so that a lookup of a tag nothing carries
+  // costs no walk of the scene. Looked up by string_view without a copy.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, TagHash, std::equal_to<>> tagged_;
+  bool noneTagged(std::string_view tag) const;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order
   std::vector<Component*> pendingStart_;

@@ -35,6 +35,28 @@ TEST_F(Scene, TagLookupsSeeActiveObjectsInHierarchyOrder) {
   EXPECT_EQ(w.findWithTag("UI/UIMarcha"), nullptr) << "inside an inactive parent";
 }
 
+// Lookups skip the walk for a tag that no object carries; what objects gain, lose and take with
+// them when destroyed must still be found or not.
+TEST_F(Scene, TagLookupsFollowTagsGainedLostAndDestroyed) {
+  EXPECT_EQ(w.findWithTag("Spawner"), nullptr);
+  a2.setTag("Spawner");
+  EXPECT_EQ(w.findWithTag("Spawner"), &a2) << "gained after the scene was built";
+  a2.setTag("Moto");
+  EXPECT_EQ(w.findWithTag("Spawner"), nullptr) << "lost";
+  EXPECT_EQ(w.findAllWithTag("Moto"), (std::vector<GameObject*>{&a1, &a2, &b}));
+  w.destroy(a);  // with Child and Other, two of the three "Moto"
+  w.frame();
+  EXPECT_EQ(w.findAllWithTag("Moto"), (std::vector<GameObject*>{&b}));
+  w.destroy(b);
+  w.frame();
+  EXPECT_EQ(w.findWithTag("Moto"), nullptr);
+  GameObject& again = w.createObject("Again");
+  again.setTag("Moto");
+  EXPECT_EQ(w.findWithTag("Moto"), &again) << "a tag used again after its last carrier went";
+  GameObject& plain = w.createObject("Plain");
+  EXPECT_EQ(w.findWithTag("Untagged"), &plain) << "the default tag is found too";
+}
+
 TEST_F(Scene, ComponentLookupsAndPaths) {
   EXPECT_EQ(a.getComponentInChildren<Marker>()->id, 3) << "depth-first: Child/Deep before Other";
   a1.setActive(false);
