@@ -321,6 +321,7 @@ TEST_F(PhysicsTest, TheCountOfBodiesAndCollidersBelowAnObjectFollowsTheHierarchy
   GameObject& arm = world.createObject("Arm", &root);
   world.createObject("Plain", &root);
   Rigidbody& rb = dynamicSphere({0, 1, 0}, 0.5f, 1, &arm);  // a collider and a body
+  GameObject& ball = rb.gameObject();
   EXPECT_EQ(root.transformListenersBelow(), 2);
   EXPECT_EQ(root.findChild("Plain")->transformListenersBelow(), 0);
   GameObject& other = world.createObject("Other");
@@ -330,7 +331,7 @@ TEST_F(PhysicsTest, TheCountOfBodiesAndCollidersBelowAnObjectFollowsTheHierarchy
   world.destroy(rb);
   steps(1);
   EXPECT_EQ(other.transformListenersBelow(), 1) << "the collider is left";
-  world.destroy(rb.gameObject());
+  world.destroy(ball);  // not through rb, which is destroyed
   steps(1);
   EXPECT_EQ(other.transformListenersBelow(), 0);
   EXPECT_EQ(arm.transformListenersBelow(), 0);
