@@ -15,11 +15,12 @@ namespace motorua {
 
 /// Argument a scene binding passes to a bound method.
 struct BindingArg {
-  enum class Kind { None, Bool, Int, Float, String } kind = Kind::None;
+  enum class Kind { None, Bool, Int, Float, String, Object } kind = Kind::None;
   bool b = false;
   int i = 0;
   float f = 0;
   std::string s;
+  GameObject* object = nullptr;  // a scene object the binding names (show this panel ...)
 };
 
 class TypeRegistry {
@@ -46,6 +47,8 @@ class TypeRegistry {
         (static_cast<T&>(c).*m)(a.i);
       else if constexpr (std::is_same_v<D, float>)
         (static_cast<T&>(c).*m)(a.f);
+      else if constexpr (std::is_same_v<D, GameObject*>)
+        (static_cast<T&>(c).*m)(a.object);
       else
         (static_cast<T&>(c).*m)(a.s);
     };

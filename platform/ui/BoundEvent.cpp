@@ -32,6 +32,12 @@ Result<void> PersistentCall::call(World& world, const BindingArg* eventArg) {
     a = detail::toBindingArg(floatArg);
   } else if (argType == "string") {
     a = detail::toBindingArg(stringArg);
+  } else if (argType == "object") {
+    GameObject* arg = objectArg.get();
+    if (!arg || arg->isDestroyed())
+      return Error{"the object passed to " + component + "." + method + " is unset or destroyed"};
+    a.kind = BindingArg::Kind::Object;
+    a.object = arg;
   } else {
     return Error{"unknown argType \"" + argType + "\" for " + component + "." + method};
   }

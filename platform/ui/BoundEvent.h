@@ -23,11 +23,12 @@ struct PersistentCall {
   Ref<GameObject> target;
   std::string component;  // registered type name
   std::string method;
-  std::string argType;  // "", "bool", "int", "float" or "string"
+  std::string argType;  // "", "bool", "int", "float", "string" or "object"
   bool boolArg = false;
   int intArg = 0;
   float floatArg = 0;
   std::string stringArg;
+  Ref<GameObject> objectArg;
 
   void reflect(Reflector& r) {
     r.field("target", target);
@@ -38,6 +39,7 @@ struct PersistentCall {
     r.field("int", intArg);
     r.field("float", floatArg);
     r.field("string", stringArg);
+    r.field("object", objectArg);
   }
 
   /// Calls the bound method; the error is returned when the binding cannot be resolved.

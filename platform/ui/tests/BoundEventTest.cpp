@@ -17,6 +17,7 @@ class Counter : public Component {
   void ping() { note("ping"); }
   void rename(std::string s) { note("rename " + s); }
   void level(float f) { note("level " + std::to_string(f)); }
+  void show(GameObject* go) { note("show " + go->path()); }
   void fail() { Ref<GameObject>().deref(); }
   void note(const std::string& s) { journal->push_back(name + ": " + s); }
 };
@@ -31,6 +32,7 @@ class BoundEvents : public UiFixture {
     t.method("Counter", "Ping", &Counter::ping);
     t.method("Counter", "Rename", &Counter::rename);
     t.method("Counter", "Level", &Counter::level);
+    t.method("Counter", "Show", &Counter::show);
     t.method("Counter", "Fail", &Counter::fail);
   }
   GameObject* load(const std::string& json) {
@@ -51,7 +53,9 @@ constexpr const char* kPanel = R"({"name": "HUD", "components": [{"type": "Canva
       {"target": "Target", "component": "Counter", "method": "Add", "argType": "int", "int": 5},
       {"target": "Target", "component": "Counter", "method": "Ping"},
       {"target": "Hidden", "component": "Counter", "method": "Rename", "argType": "string",
-       "string": "Tráfego"}
+       "string": "Tráfego"},
+      {"target": "Target", "component": "Counter", "method": "Show", "argType": "object",
+       "object": "Hidden"}
     ]}]},
     {"name": "Volume", "components": [{"type": "RectTransform"}, {"type": "Slider",
       "minValue": -80, "maxValue": 0, "onValueChanged": [
@@ -68,8 +72,8 @@ TEST_F(BoundEvents, SceneBindingsReachComponentMethodsWithTheirArguments) {
   hud->findChild("Go")->getComponent<Button>()->onClick.addListener(*counter, &Counter::ping);
   ASSERT_TRUE(ui.click("HUD/Go").ok());
   world.frame();
-  EXPECT_EQ(take(),
-            (Journal{"target: add 5", "target: ping", "hidden: rename Tráfego", "target: ping"}))
+  EXPECT_EQ(take(), (Journal{"target: add 5", "target: ping", "hidden: rename Tráfego",
+                             "target: show HUD/Hidden", "target: ping"}))
       << "bound calls in binding order, then listeners; inactive targets are callable";
 
   // Without a constant argument a bound method gets the event's value.
@@ -87,6 +91,7 @@ TEST_F(BoundEvents, BrokenBindingsAreLoggedAndTheNextCallStillRuns) {
       {"target": "Target", "component": "Counter", "method": "Vanish"},
       {"target": "Plain", "component": "Counter", "method": "Ping"},
       {"target": "Target", "component": "Counter", "method": "Add", "argType": "long"},
+      {"target": "Target", "component": "Counter", "method": "Show", "argType": "object"},
       {"target": "Target", "component": "Counter", "method": "Ping"}
     ]}]}]})");
   ASSERT_TRUE(hud);
@@ -98,6 +103,7 @@ TEST_F(BoundEvents, BrokenBindingsAreLoggedAndTheNextCallStillRuns) {
   EXPECT_TRUE(log.contains("no bindable method Counter.Vanish", LogLevel::Error));
   EXPECT_TRUE(log.contains("'HUD/Plain' has no Counter", LogLevel::Error));
   EXPECT_TRUE(log.contains("unknown argType \"long\"", LogLevel::Error));
+  EXPECT_TRUE(log.contains("the object passed to Counter.Show is unset", LogLevel::Error));
 }
 
 TEST_F(BoundEvents, CopiesCallTheirOwnComponents) {
@@ -109,8 +115,9 @@ TEST_F(BoundEvents, CopiesCallTheirOwnComponents) {
   (*copy)->findChild("Target")->getComponent<Counter>()->name = "copy";
   ASSERT_TRUE(ui.click("Copy/Go").ok());
   world.frame();
-  ASSERT_FALSE(journal.empty());
+  ASSERT_EQ(journal.size(), 4u);
   EXPECT_EQ(journal.front(), "copy: add 5");
+  EXPECT_EQ(journal.back(), "copy: show Copy/Hidden") << "an object argument points into the copy";
 }
 
 TEST_F(BoundEvents, ListenersAddedAndRemovedAtRunTime) {
