@@ -18,6 +18,9 @@ class AppServices {
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   int targetFrameRate() const { return targetFrameRate_; }
   std::string_view version() const { return MOTORUA_VERSION; }
+  /// The decimal separator of the device's number format (the game's players write "0,5").
+  char decimalSeparator() const { return decimalSeparator_; }
+  void setDecimalSeparator(char c) { decimalSeparator_ = c; }
 
   /// Raised in the frame's first stage with the new state.
   EventList<bool> focusChanged;
@@ -43,6 +46,7 @@ class AppServices {
   };
   bool quitRequested_ = false;
   int targetFrameRate_ = -1;
+  char decimalSeparator_ = ',';
   bool focus_ = true;
   bool paused_ = false;
   bool externalOpen_ = false;
