@@ -159,19 +159,21 @@ struct UiDrawing::Impl {
     dl->AddRect(at({r.min.x, r.max.y}), at({r.max.x, r.min.y}), c);
   }
 
-  void text(const std::string& s, float size, const ScreenRect& r, TextAlignment a, ImU32 c) {
+  void text(const std::string& s, float size, const ScreenRect& r, TextAlignment a, ImU32 c,
+            bool wrap = false) {
     if (s.empty() || size <= 0) return;
     const char* begin = s.data();
     const char* end = begin + s.size();
-    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, begin, end);
+    float wrapWidth = wrap ? std::max(1.0f, r.size().x) : 0.0f;
+    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrapWidth, begin, end);
     int col = static_cast<int>(a) % 3, row = static_cast<int>(a) / 3;  // row 0 is the top
     float x = r.min.x + (r.size().x - extent.x) * (col * 0.5f);
     float yTop = r.max.y - (r.size().y - extent.y) * (row * 0.5f);
-    dl->AddText(font, size, at({x, yTop}), c, begin, end);
+    dl->AddText(font, size, at({x, yTop}), c, begin, end, wrapWidth);
   }
 
   void drawText(const Text& t, const ScreenRect& r, float scale) {
-    text(t.text, static_cast<float>(t.fontSize) * scale, r, t.alignment, rgba(t.color));
+    text(t.text, static_cast<float>(t.fontSize) * scale, r, t.alignment, rgba(t.color), t.wrap);
   }
 
   void drawImage(const Image& img, const ScreenRect& r) {

@@ -50,12 +50,14 @@ class Text : public Graphic {
   std::string text;  // UTF-8, "\n" breaks lines
   int fontSize = 14;
   TextAlignment alignment = TextAlignment::UpperLeft;
+  bool wrap = false;  // long lines break at the label's width; the block is aligned as a whole
 
   void reflect(Reflector& r) override {
     Graphic::reflect(r);
     r.field("text", text);
     r.field("fontSize", fontSize);
     r.field("alignment", alignment);
+    r.field("wrap", wrap);
   }
 };
 
