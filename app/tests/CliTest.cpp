@@ -1,36 +1,26 @@
 // Runs the real motorua executable as a user would and checks exit codes, the one-line errors
 // and the report of a headless run on the development scene.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "testkit/Content.h"
-
-extern "C" char** environ;
+#include "testkit/Process.h"
 
 namespace {
 
+using motorua::test::Outcome;
 using motorua::test::readText;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
 
 int lines(const std::string& s) {
   int n = 0;
@@ -54,47 +44,9 @@ class Cli : public ::testing::Test {
   }
 
   /// Runs motorua with HOME and XDG_DATA_HOME pointed into the test folder, and without a
-  /// display. A `fileSizeLimit` caps every file it writes, as a disk that fills up would.
+  /// display.
   Outcome run(std::vector<std::string> args, long fileSizeLimit = 0) {
-    args.insert(args.begin(), MOTORUA_BINARY);
-    if (fileSizeLimit > 0) {
-      // Ignored here, SIGXFSZ stays ignored in the child, whose write past the limit then fails.
-      std::signal(SIGXFSZ, SIG_IGN);
-      args.insert(args.begin(),
-                  {"/usr/bin/prlimit", "--fsize=" + std::to_string(fileSizeLimit), "--"});
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      bool screen = v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=");
-      if (!v.starts_with("HOME=") && !v.starts_with("XDG_DATA_HOME=") && !screen) env.push_back(v);
-    }
-    env.push_back("HOME=" + (dir / "home").string());
-    env.push_back("XDG_DATA_HOME=" + (dir / "home/data").string());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Outcome o;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // A crash shows as a signal, never as an exit code.
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = readText(out);
-    o.err = readText(err);
-    return o;
+    return motorua::test::runProgram(MOTORUA_BINARY, std::move(args), dir, fileSizeLimit);
   }
 
   fs::path dir;
