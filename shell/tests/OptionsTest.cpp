@@ -41,9 +41,11 @@ class Options : public test::SoloBike {
     world().runFrames(2);
     return m;
   }
-  /// Orbit cameras on the bike's children "Zelvo1" and "Zelvo2", as the garage puts them.
+  /// The orbit cameras on the bike's children "Zelvo1" and "Zelvo2", made where the bike's
+  /// template has none.
   static std::pair<FreeLookCamera*, FreeLookCamera*> orbitCameras(GameObject& bike) {
     auto make = [&](const char* name) {
+      if (GameObject* had = bike.findChild(name)) return had->getComponent<FreeLookCamera>();
       GameObject& child = bike.world().createObject(name, &bike);
       auto& cam = child.addComponent<FreeLookCamera>();
       cam.setEnabled(false);
@@ -161,10 +163,12 @@ TEST_F(DrawDistance, ReachesTheLocalBikeWhenAnotherBikeComesFirst) {
   EXPECT_FALSE(optimiser->actualMoto);
 
   MotoController& m = localBike();
-  world().frame();
+  world().runFrames(3);
   EXPECT_EQ(optimiser->actualMoto.get(), &m.gameObject());
+  size_t missing =
+      (m.gameObject().findChild("Zelvo1") ? 0 : 1) + (m.gameObject().findChild("Zelvo2") ? 0 : 1);
   size_t warnings = world().log().count("não encontrado como filho de 'actualMoto'");
-  EXPECT_EQ(warnings, 2u) << "one line per missing camera, not one per frame";
+  EXPECT_EQ(warnings, missing) << "one line per missing camera, not one per frame";
   // Cameras that come later (the garage adds them) are found on a later frame.
   auto [zelvo1, zelvo2] = orbitCameras(m.gameObject());
   EXPECT_EQ(at(0.3f), 300);
