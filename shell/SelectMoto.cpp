@@ -39,14 +39,14 @@ void SelectMoto::MoveIndex(int amount) {
                  ? static_cast<int>(wanted)
                  : old;
   SelectedIndexBike = next;
-  log().info(std::to_string(old));
+  log().info("Moto anterior: " + std::to_string(old));
 
   const Bike& shown = bikes.at(static_cast<size_t>(next));
   bikes.at(static_cast<size_t>(old)).bikeObj->setActive(false);
   shown.bikeObj->setActive(true);
   for (auto& panel : SubscribePanels) panel->setActive(false);
   bool locked = shown.locked();
-  log().info(locked ? "True" : "False");
+  log().info(locked ? "Bloqueada: True" : "Bloqueada: False");
   SubscribePanels.at(static_cast<size_t>(shown.PanelSelected))->setActive(locked);
   if (Button* confirm = SelectBtn->getComponent<Button>()) confirm->setEnabled(!locked);
   world().prefs().setInt("Selected", SelectedIndexBike);
