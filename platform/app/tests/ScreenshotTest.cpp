@@ -245,6 +245,70 @@ TEST_F(WindowScreenshot, TheWalkerStandsBesideTheBikeInItsOrangeJacket) {
   EXPECT_LT(share(880, 380, 1140, 600, jacket), 0.01) << "with no rider on it";
 }
 
+// The menu as the player first meets it: the loading scene hands over after its delay, the
+// carousel's buttons stand along the bottom and the first bike, red, turns above them.
+TEST_F(WindowScreenshot, TheMenuShowsTheCarouselWhereTheSceneSaysSo) {
+  fs::path shot = dir / "menu.png";
+  std::string output;
+  ASSERT_EQ(run("--scene Loading --frames 200 --screenshot '" + shot.string() + "'", output), 0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_EQ(pic.width, 1280);
+  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
+    int n = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
+    return static_cast<double>(n) / all;
+  };
+  auto button = [](Picture::Rgb c) { return std::max({c.r, c.g, c.b}) < 60; };
+  auto solo = [](Picture::Rgb c) { return c.g > c.r + 50 && c.g > c.b + 30 && c.g < 140; };
+  auto red = [](Picture::Rgb c) { return c.r > 110 && c.g < 50 && c.b < 50; };
+  // The carousel: 640 x 150 reference pixels, 30 up from the bottom, centred a third of the way
+  // across (the online panel takes the right): "<" and ">" at its ends, "Selecionar" and the
+  // green "Jogar sozinho" between them.
+  EXPECT_GT(share(112, 555, 187, 570, button), 0.9) << "the left arrow";
+  EXPECT_GT(share(657, 555, 732, 570, button), 0.9) << "the right arrow";
+  EXPECT_GT(share(222, 565, 402, 580, button), 0.9) << "the confirm button";
+  EXPECT_GT(share(442, 565, 622, 580, solo), 0.9) << "the solo-ride button";
+  EXPECT_LT(share(110, 525, 740, 545, button), 0.05) << "nothing of it above the carousel";
+  EXPECT_GT(share(240, 250, 600, 500, red), 0.03) << "the red bike in the showroom";
+}
+
+// The game scene's options: the button at the top right opens the panel in the middle.
+TEST_F(WindowScreenshot, TheOptionsPanelOpensWhereTheSceneSaysSo) {
+  fs::path shot = dir / "options.png", timeline = dir / "options.json";
+  std::ofstream(dir / "prefs.json") << R"({"int": {"Mode": 2}})";
+  std::ofstream(timeline) << R"({"events": [
+    {"time": 1.0, "type": "click", "path": "Opcoes/BotaoOpcoes"}]})";
+  std::string output;
+  ASSERT_EQ(run("--scene Game --frames 120 --input '" + timeline.string() + "' --screenshot '" +
+                    shot.string() + "'",
+                output),
+            0)
+      << output;
+  Picture pic;
+  int channels = 0;
+  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
+  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  auto panel = [](Picture::Rgb c) { return std::max({c.r, c.g, c.b}) < 40; };
+  auto accent = [](Picture::Rgb c) { return c.b > 180 && c.b > c.r + 80; };
+  // 820 x 600 reference pixels in the middle of the screen: x 230 ... 1050, y 60 ... 660.
+  for (auto [x, y] : {std::pair{240, 70}, std::pair{1040, 70}, std::pair{240, 650},
+                      std::pair{1040, 650}, std::pair{640, 540}}) {
+    EXPECT_TRUE(panel(pic.at(x, y))) << x << "," << y;
+  }
+  int bright = 0;
+  for (int x = 580; x < 700; ++x)
+    for (int y = 75; y < 105; ++y) bright += pic.at(x, y).g > 200;
+  EXPECT_GT(bright, 100) << "the title's white glyphs";
+  int sliders = 0;
+  for (int x = 500; x < 900; x += 2) sliders += accent(pic.at(x, 158)) + accent(pic.at(x, 418));
+  EXPECT_GT(sliders, 300) << "the volume and draw-distance sliders, filled to the right";
+}
+
 // The window's sound: a throttle timeline in the test ride scene, recorded through the loopback
 // device, sounds the engine rising after the throttle opens.
 TEST_F(WindowScreenshot, RecordsTheEngineRisingWhenTheThrottleOpens) {
