@@ -228,9 +228,12 @@ class OnlineRoom : public ::testing::Test {
 };
 
 TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) {
-  const std::vector<std::string> watches = {
-      "tag=Moto[0]#MotoController.playerName", "tag=Moto[1]#MotoController.playerName",
-      "tag=Moto[0]", "tag=Moto[1]", "path=Chat/Linhas/Conteudo/ChatLine#Text.text"};
+  const std::vector<std::string> watches = {"tag=Moto[0]#MotoController.playerName",
+                                            "tag=Moto[1]#MotoController.playerName",
+                                            "tag=Moto[0]",
+                                            "tag=Moto[1]",
+                                            "path=Chat/Linhas/Conteudo/ChatLine#Text.text",
+                                            "path=MenuHud/CaixaErro/Texto#Text.text"};
   // The host makes a room for two from the menu, rides a little, says hello and leaves.
   GameProcess host(dir.path, "host", server->baseUrl(), 2100,
                    R"({"string": {"playername": "Piloto1"}})",
@@ -280,7 +283,7 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
   GameProcess third(dir.path, "third", server->baseUrl(), 600, "{}",
                     timeline({{3.0, click("MenuHud/Online/Atualizar")},
                               {5.0, click(kRows + "/SalaLinha/Entrar")}}),
-                    {});
+                    watches);
   EXPECT_EQ(third.wait(), 0);
   EXPECT_EQ(client.wait(), 0);
   EXPECT_EQ(host.wait(), 0);
@@ -290,8 +293,17 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
   // Both ended in the menu: the host by its own leave, the client when the host went.
   EXPECT_EQ(h.find("scene")->find("index")->asInteger(), 1);
   EXPECT_EQ(c.find("scene")->find("index")->asInteger(), 1);
+  // The menu shows the text the session left, once: the store holds it no longer.
+  auto shown = [](const Json& report) {
+    std::string last;
+    for (auto& [time, v] : samples(report, 5))
+      if (v.isString()) last = v.asString();
+    return last;
+  };
   EXPECT_EQ(host.stored("error"), "");
-  EXPECT_EQ(client.stored("error"), RoomConnection::kHostLeft);
+  EXPECT_EQ(shown(h), "");
+  EXPECT_EQ(client.stored("error"), "");
+  EXPECT_EQ(shown(c), RoomConnection::kHostLeft);
   EXPECT_TRUE(logged(c, "Joined Relay Server?: True", "info"));
 
   // Each device had both bikes, under both names, and saw the other's ride through the relay.
@@ -316,10 +328,11 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
 
   // The third was turned away with the join text and the lobby's own words, and is in the menu.
   EXPECT_EQ(t.find("scene")->find("index")->asInteger(), 1);
-  std::string refused = third.stored("error");
-  EXPECT_EQ(refused.rfind(RoomConnection::kJoinFailure, 0), 0u) << refused;
-  EXPECT_NE(refused.find("full"), std::string::npos) << refused;
-  EXPECT_TRUE(logged(t, refused.substr(std::string(RoomConnection::kJoinFailure).size()), "error"));
+  // The menu words a full room in its own text.
+  EXPECT_EQ(third.stored("error"), "");
+  EXPECT_NE(shown(t).find("atingiu a capacidade maxima de jogadores"), std::string::npos)
+      << shown(t);
+  EXPECT_TRUE(logged(t, "lobby is full", "error"));
 
   // The host deleted its room.
   EXPECT_TRUE(until([&] { return listed().empty(); }, 10));
