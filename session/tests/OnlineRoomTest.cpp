@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -315,6 +316,13 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
     EXPECT_GT(farthest(bikes[own]), 5) << own << " rode";
     EXPECT_GT(farthest(bikes[other]), 5) << own << " saw " << other << " ride";
   }
+  // Reported, not asserted: from the client's "Entrar" (5 s into its run) to its own bike
+  // riding on its device, to the next sample (every 0.25 s).
+  if (auto own = bikesByName(c)["Piloto2"]; !own.empty()) {
+    RecordProperty("join_to_riding_seconds", std::to_string(own.front().first - 5.0));
+    std::printf("join to riding through the menu and the relay: %.2f s\n", own.front().first - 5.0);
+  }
+
   // Spawned apart: the host at the first spawn point, the client at the second.
   auto hostBikes = bikesByName(h);
   EXPECT_LT(distance(hostBikes["Piloto1"].front().second, Vec3{0, 0.3f, 0}), 1);
