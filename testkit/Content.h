@@ -19,6 +19,9 @@ class ContentDir {
   ContentDir() {
     root = std::filesystem::temp_directory_path() /
            ("motorua-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    // A folder by this name is left over from an earlier process with the same id that did not
+    // get to remove it (killed, crashed): nobody alive owns it.
+    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::filesystem::create_directories(root / "templates");
   }
