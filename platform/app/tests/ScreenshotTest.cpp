@@ -36,6 +36,14 @@ struct Picture {
     const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
     return {p[0], p[1], p[2]};
   }
+  /// The share of every other pixel of the rectangle [x0, x1) x [y0, y1) that passes `test`.
+  template <class Test>
+  double share(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) ++all, n += test(at(x, y)) ? 1 : 0;
+    return static_cast<double>(n) / all;
+  }
 };
 
 bool onPath(const char* program) {
@@ -165,18 +173,12 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
     int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
     return hi < 110 && hi - lo < 25;
   };
-  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
-    int n = 0, all = 0;
-    for (int y = y0; y < y1; y += 2)
-      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
-    return static_cast<double>(n) / all;
-  };
   // The bike stands at a crossing facing north up a street: road under it, the street's far
   // end open to the sky, and buildings rising above the horizon on both sides.
-  EXPECT_GT(share(200, 600, 560, 720, asphalt), 0.8) << "road in front of the bike";
-  EXPECT_GT(share(480, 0, 760, 30, sky), 0.5) << "sky over the street";
-  EXPECT_LT(share(0, 100, 300, 200, sky), 0.05) << "a building on the left";
-  EXPECT_LT(share(800, 110, 1100, 200, sky), 0.05) << "a building on the right";
+  EXPECT_GT(pic.share(200, 600, 560, 720, asphalt), 0.8) << "road in front of the bike";
+  EXPECT_GT(pic.share(480, 0, 760, 30, sky), 0.5) << "sky over the street";
+  EXPECT_LT(pic.share(0, 100, 300, 200, sky), 0.05) << "a building on the left";
+  EXPECT_LT(pic.share(800, 110, 1100, 200, sky), 0.05) << "a building on the right";
 }
 
 // In the test ride's garage a part is recoloured from a timeline; the garage camera shows the
@@ -233,16 +235,10 @@ TEST_F(WindowScreenshot, TheWalkerStandsBesideTheBikeInItsOrangeJacket) {
   ASSERT_EQ(pic.height, 720);
   auto jacket = [](Picture::Rgb c) { return c.r > 180 && c.g > 60 && c.g < 150 && c.b < 60; };
   auto frame = [](Picture::Rgb c) { return c.r > 100 && c.g < 45 && c.b < 45; };
-  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
-    int n = 0, all = 0;
-    for (int y = y0; y < y1; y += 2)
-      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
-    return static_cast<double>(n) / all;
-  };
-  EXPECT_GT(share(600, 360, 680, 420, jacket), 0.8) << "the walker's back in the middle";
-  EXPECT_LT(share(0, 200, 500, 720, jacket), 0.01) << "and nowhere on its left";
-  EXPECT_GT(share(930, 420, 1100, 560, frame), 0.15) << "the bike to its right";
-  EXPECT_LT(share(880, 380, 1140, 600, jacket), 0.01) << "with no rider on it";
+  EXPECT_GT(pic.share(600, 360, 680, 420, jacket), 0.8) << "the walker's back in the middle";
+  EXPECT_LT(pic.share(0, 200, 500, 720, jacket), 0.01) << "and nowhere on its left";
+  EXPECT_GT(pic.share(930, 420, 1100, 560, frame), 0.15) << "the bike to its right";
+  EXPECT_LT(pic.share(880, 380, 1140, 600, jacket), 0.01) << "with no rider on it";
 }
 
 // The menu as the player first meets it: the loading scene hands over after its delay, the
