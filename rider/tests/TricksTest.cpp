@@ -19,6 +19,12 @@ namespace {
 
 class Tricks : public PinnedRiderSession {
  protected:
+  void SetUp() override {
+    PinnedRiderSession::SetUp();
+    // The other copy shows the owner's pose only: its bodies are held, so nothing but the
+    // transform sync turns it.
+    test::pin(*remoteParts->moto);
+  }
   TricksController& owner() { return *bike->getComponent<TricksController>(); }
   TricksController& remote() { return *remoteBike()->getComponent<TricksController>(); }
   Trick& trick(TricksController& c, int i) { return *c.tricks[size_t(i)]; }
@@ -41,14 +47,17 @@ struct Blend {
   float progress;
 };
 
-// Trick 0 blends from 15 to 45 degrees of wheelie.
-TEST_F(Tricks, TheBlendFollowsTheWheelieAngleBetweenStartAndEnd) {
+// Trick 0 blends from 15 to 45 degrees of wheelie, on the owner's copy and, from its own
+// wheelie angle, on the other one.
+TEST_F(Tricks, TheBlendFollowsTheWheelieAngleBetweenStartAndEndOnEveryCopy) {
   choose(0);
   for (Blend b : {Blend{0, 0}, Blend{10, 0}, Blend{30, 0.5f}, Blend{45, 1}, Blend{60, 1}}) {
     SCOPED_TRACE(b.angle);
-    pitch(b.angle);
+    pitch(b.angle, 10);
     EXPECT_NEAR(trick(owner(), 0).progress, b.progress, 0.01f);
+    EXPECT_NEAR(trick(remote(), 0).progress, b.progress, 0.01f);
   }
+  EXPECT_TRUE(trick(remote(), 0).onTrick);
 }
 
 TEST_F(Tricks, AStartEqualToItsEndSnapsThePoseInAtStartInsteadOfDividingByZero) {
