@@ -343,7 +343,8 @@ void TrafficSpawner::drive(Slot& slot, float dt) {
   // Anything else in the way: the bike, a fallen rider, a car pushed across the road.
   float reach = std::min(30.0f, slot.speed * slot.speed / (2 * dec) + 6);
   Vec3 origin = pos + Vec3{0, v.sensorHeight - v.rideHeight, 0} + view * (v.length / 2 + 0.05f);
-  if (auto hit = PhysicsWorld::of(world()).raycast(origin, view, reach)) {
+  // Every layer: the bikes keep their colliders out of the default rays' way.
+  if (auto hit = PhysicsWorld::of(world()).raycast(origin, view, reach, Layers::AllLayers)) {
     Collider* c = hit->collider.get();
     bool own = hit->rigidbody.get() == rb;
     if (c && !own && !c->gameObject().compareTag("Ground"))

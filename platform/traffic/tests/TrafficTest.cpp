@@ -114,6 +114,7 @@ TEST_F(Traffic, AVehicleRidesUpToSpeedAndBrakesForABikeStandingInTheLane) {
   road("[[0], []]", 100);  // green all along
   GameObject& bike = world->createObject("Bike");
   bike.setTag("Moto");
+  bike.setLayer(Layers::IgnoreRaycast);  // where the game's bikes keep their colliders
   bike.transform().setPosition({0, 0.6f, 85});
   bike.addComponent<Rigidbody>().setKinematic(true);
   bike.addComponent<BoxCollider>().setSize({0.6f, 1.2f, 2});
