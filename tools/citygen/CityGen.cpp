@@ -765,7 +765,9 @@ class City {
     json cars = json::array(), carPoints = json::array();
     for (int k = 0; k < p_.police && nextSegment < segments.size(); ++k) {
       bool fwd = rng_.unit() < 0.5;
-      auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.3, half() - 1.3);
+      // Parked on the sidewalk, clear of the lane where traffic passes.
+      auto [pos, yaw] = onSegment(segments[nextSegment++], fwd, 0.3, half() + 0.95);
+      pos.y = p_.kerb;
       std::string name = "Policia" + std::to_string(k + 1);
       json car = point(name, pos, yaw, "Policias/Policia" + std::to_string(k + 1));
       car["template"] = fill(p_.policeTemplate, name, k + 1);

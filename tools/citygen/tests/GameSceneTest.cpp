@@ -73,10 +73,11 @@ TEST_F(GameScene, PointsStandOnTheirGround) {
   struct Case {
     const char* group;
     size_t count;
-    float height;  // metres: all on the road
+    float height;  // metres: on the road, or on the sidewalk for the parked police cars
   };
-  for (auto [group, count, height] : {Case{"Spawners", 4, 0}, Case{"PontosColeta", 5, 0},
-                                      Case{"PontosEntrega", 5, 0}, Case{"PoliciaPontos", 4, 0}}) {
+  for (auto [group, count, height] :
+       {Case{"Spawners", 4, 0}, Case{"PontosColeta", 5, 0}, Case{"PontosEntrega", 5, 0},
+        Case{"PoliciaPontos", 4, 0.15f}}) {
     GameObject* g = world().find(group);
     ASSERT_NE(g, nullptr) << group;
     ASSERT_EQ(static_cast<size_t>(g->childCount()), count) << group;
