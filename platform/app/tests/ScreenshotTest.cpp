@@ -217,6 +217,12 @@ TEST_F(WindowScreenshot, TheGarageShowsThePartInThePickedColour) {
   for (int y = 0; y < pic.height; y += 2)
     for (int x = 900; x < pic.width; x += 2) panel += magenta(pic.at(x, y)) ? 1 : 0;
   EXPECT_GT(panel, 100) << "the colour editor shows it";
+  // The part buttons carry their pictures: gold outlines on dark, at each button's left end.
+  auto gold = [](Picture::Rgb c) { return c.r > 190 && c.g > 140 && c.g < 220 && c.b < 90; };
+  int pictures = 0;
+  for (int y = 100; y < 260; ++y)
+    for (int x = 30; x < 90; ++x) pictures += gold(pic.at(x, y)) ? 1 : 0;
+  EXPECT_GT(pictures, 150) << "the part pictures on the buttons";
 }
 
 // The test ride starts on foot: once the walker has appeared it stands 2.3 m left of the bike,
