@@ -123,7 +123,9 @@ TEST_F(Hostile, AVanishedClientsSlotIsFreeWithinSeconds) {
 // answers waiting and keeps them, and its clients keep it.
 TEST_F(Hostile, AHostThatStopsLongerThanTheKeepAliveKeepsItsClients) {
   NetDevice& h = startSession(2);
-  auto until = Clock::now() + std::chrono::seconds(4);
+  // 3.5 s: past the keep-alive's 3 s, and short of the 5 s after which a client gives up on a
+  // silent host.
+  auto until = Clock::now() + std::chrono::milliseconds(3500);
   while (Clock::now() < until) {  // the clients go on as usual
     client(1).world->frame();
     client(2).world->frame();
