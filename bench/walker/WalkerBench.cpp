@@ -1,7 +1,7 @@
 // Cost of one walker per frame: its controller move (input, one collide-and-slide move, the
 // figure's turn, the animator's parameters), its follow camera (orbit and the obstruction
-// ray) and its animator's evaluation, on the test track with the content's walker template
-// walking a wide circle.
+// ray) and its animator's evaluation, with the content's walker template walking a wide
+// circle: on the test track, and in the city among its street and building meshes.
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +13,9 @@
 namespace motorua {
 namespace {
 
-void walkerFrame(benchmark::State& state, bool running) {
-  test::GameDevice device(test::gameSetup("TestTrack"));
+void walkerFrame(benchmark::State& state, test::GameDevice& device, Vec3 at, bool running) {
   World& world = *device.world;
-  auto made = world.instantiate(TemplateRef{"Walker"}, {0, 0, 0}, Quat::identity());
+  auto made = world.instantiate(TemplateRef{"Walker"}, at, Quat::identity());
   if (!made) return state.SkipWithError(made.error().c_str());
   GameObject& root = *made.value();
   auto& walker = *root.getComponent<ThirdPersonWalker>();
@@ -38,14 +37,23 @@ void walkerFrame(benchmark::State& state, bool running) {
 }
 
 void BM_WalkerFrameWalking(benchmark::State& state) {
-  walkerFrame(state, false);
+  test::GameDevice device(test::gameSetup("TestTrack"));
+  walkerFrame(state, device, {0, 0, 0}, false);
 }
 BENCHMARK(BM_WalkerFrameWalking)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkerFrameRunning(benchmark::State& state) {
-  walkerFrame(state, true);
+  test::GameDevice device(test::gameSetup("TestTrack"));
+  walkerFrame(state, device, {0, 0, 0}, true);
 }
 BENCHMARK(BM_WalkerFrameRunning)->Unit(benchmark::kMicrosecond);
+
+// From the crossing at the origin, the circle passes kerbs and the fronts of buildings.
+void BM_WalkerFrameInTheCity(benchmark::State& state) {
+  test::GameDevice device(test::soloGameSetup());
+  walkerFrame(state, device, {3, 0.2f, 3}, false);
+}
+BENCHMARK(BM_WalkerFrameInTheCity)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace motorua

@@ -58,9 +58,11 @@ void ThirdPersonWalker::reflect(Reflector& r) {
   r.field("followCamera", followCamera);
 }
 
+// The on-screen controls live on a scene canvas that is shown before the walker is made.
 void ThirdPersonWalker::onStart() {
   controller_ = gameObject().getComponent<CharacterController>();
   input_ = &world().systemOrAdd<Input>();
+  touch_ = world().findObjectOfType<WalkerTouchControls>();
 }
 
 ThirdPersonWalker::Wish ThirdPersonWalker::readWish() {
@@ -72,8 +74,6 @@ ThirdPersonWalker::Wish ThirdPersonWalker::readWish() {
   if (in.held(Key::S)) w.move.y -= 1;
   w.run = in.held(Key::LeftShift);
   w.jump = in.wentDown(Key::Space);
-  // The on-screen controls live on a scene canvas shown while walking; looked up while unset.
-  if (!touch_) touch_ = world().findObjectOfType<WalkerTouchControls>();
   if (const WalkerTouchControls* t = touch_.get(); t && t->isActiveAndEnabled()) {
     if (const Joystick* j = t->joystick.get()) w.move += j->direction();
     if (const Button* b = t->run.get()) w.run = w.run || b->pressed();
@@ -154,6 +154,7 @@ void WalkerCamera::reflect(Reflector& r) {
 
 void WalkerCamera::onStart() {
   input_ = &world().systemOrAdd<Input>();
+  touch_ = world().findObjectOfType<WalkerTouchControls>();
   currentDistance = distance;
   // Created turned with the walker, it starts behind it.
   if (Transform* t = target.get()) yaw += t->eulerAngles().y;
@@ -170,7 +171,6 @@ void WalkerCamera::onAfterFrame() {
   const float dt = float(world().deltaTime());
   orbit(input_->axis(Axis::MouseX) * mouseSensitivity,
         -input_->axis(Axis::MouseY) * mouseSensitivity);
-  if (!touch_) touch_ = world().findObjectOfType<WalkerTouchControls>();
   if (WalkerTouchControls* tc = touch_.get(); tc && tc->isActiveAndEnabled()) {
     Vec2 d = tc->takeLookDelta();
     orbit(d.x * touchSensitivity, -d.y * touchSensitivity);

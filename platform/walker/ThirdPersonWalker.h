@@ -13,8 +13,8 @@
 // - WalkerTouchControls (on a scene canvas): the joystick, run and jump buttons and the drag
 //   area the walker reads; the first active one in the scene is used.
 //
-// Everything found is looked up once, when the walker starts or when its reference is unset;
-// a frame allocates nothing.
+// Everything found is looked up once, when the walker starts; a frame allocates nothing and
+// searches nothing.
 
 #include <string>
 
