@@ -22,6 +22,17 @@ using motorua::test::readText;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+/// No error in a run's log. These runs start no ad server, so the rewarded ad of the ride
+/// scenes cannot load; that one failure is the ads' own business (their tests run a server).
+void expectNoErrors(const json& report) {
+  for (auto& line : report["log"]) {
+    std::string text = line["text"];
+    if (text.starts_with("Rewarded ad failed to load an ad with error : code 2: no answer"))
+      continue;
+    EXPECT_NE(line["level"], "error") << text;
+  }
+}
+
 int lines(const std::string& s) {
   int n = 0;
   for (char c : s) n += c == '\n';
@@ -249,7 +260,7 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 5);
-  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  expectNoErrors(r);
   // Samples every 30 frames at 60 frames a second: sample i is at (i + 1) / 2 s.
   auto samples = [&](int i) -> json& { return r["watches"][i]["samples"]; };
   ASSERT_EQ(samples(0).size(), 20u);
@@ -296,7 +307,7 @@ TEST_F(Cli, TheTestRideStartsOnFootWalksToTheBikeGetsOnAndRidesOff) {
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 4);
-  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  expectNoErrors(r);
   // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
   auto& walker = r["watches"][0]["samples"];
   auto& key = r["watches"][1]["samples"];
@@ -347,7 +358,7 @@ TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 6);
-  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  expectNoErrors(r);
   auto& bike = r["watches"][0]["samples"];
   auto& crashed = r["watches"][1]["samples"];
   auto& ragdoll = r["watches"][2]["samples"];
@@ -425,7 +436,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   EXPECT_EQ(r["scene"]["index"], 2);
   EXPECT_EQ(r["events"], 10);
   // A click on a hidden button would be an error: both buttons showed when pressed.
-  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  expectNoErrors(r);
   auto sample = [&](int watch, double time) -> json {
     for (auto& s : r["watches"][watch]["samples"])
       if (s["time"].get<double>() >= time - 1e-9) return s;
@@ -482,7 +493,7 @@ TEST_F(Cli, RidesTheCityWithTrafficAndNoVehicleIsInsideAnotherOrUnderTheGround) 
                    "--watch", "tag=Moto", "--watch", "path=TrafegoHud/Trafego/Marca"});
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
-  for (auto& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+  expectNoErrors(r);
   EXPECT_FALSE(r["watches"][2]["samples"].back().contains("missing")) << "the switch shows on";
 
   // Footprints of the vehicle templates (length along z, width along x), a little inside the
@@ -569,11 +580,9 @@ TEST_F(Cli, EntersTheGaragePicksAPartAndAColourLeavesAndFindsThemAfterARestart) 
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
   EXPECT_EQ(r["events"], 5);
+  expectNoErrors(r);
   std::vector<std::string> lines;
-  for (auto& line : r["log"]) {
-    EXPECT_NE(line["level"], "error") << line["text"];
-    lines.push_back(line["text"]);
-  }
+  for (auto& line : r["log"]) lines.push_back(line["text"]);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Entrando na oficina"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Saindo da oficina depois"), lines.end());
   auto last = [&](int w) { return r["watches"][w]["samples"].back()["value"]; };

@@ -1,5 +1,6 @@
 #include "platform/ads/MobileAds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ads/ServerAdsBackend.h"
@@ -221,6 +222,11 @@ int AdsCore::showBanner(int id, AdSize size, AdPosition position, const Creative
   strip.addComponent<Image>().color = c.color;
   label(world, strip, "Headline", c.headline, 14, {0, 0},
         {static_cast<float>(size.width) - 8, static_cast<float>(size.height) - 4}, Color::white());
+  // Banners stay under a full-screen ad or form that is up.
+  int lowest = strip.transform().siblingIndex();
+  for (GameObject* cover : {overlay.get(), consentOverlay.get()})
+    if (cover) lowest = std::min(lowest, cover->transform().siblingIndex());
+  strip.transform().setSiblingIndex(lowest);
   banners[id] = &strip;
   return id;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "registry/GameTypes.h"
 #include "rider/tests/CrashKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -24,6 +25,7 @@ class ShippedBike : public ::testing::Test {
     ASSERT_TRUE(world->loadSceneNow("TestRide"));
     // Play starts on foot, which would park the bike 2.5 s in; these rides start on it.
     world->destroy(*world->findWithTag("DescerDaMoto"));
+    useScriptedAds(*world);
     world->runFrames(3);
     ASSERT_TRUE(bike());
   }

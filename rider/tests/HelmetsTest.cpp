@@ -14,6 +14,7 @@
 #include "rider/ColetavelMotoComBotao.h"
 #include "rider/Reespawner.h"
 #include "rider/tests/CrashKit.h"
+#include "testkit/game/GameKit.h"
 
 namespace motorua::test {
 namespace {
@@ -41,6 +42,7 @@ class TestRide : public ::testing::Test {
     world = std::make_unique<World>(o);
     registerGameTypes(world->types());
     ASSERT_TRUE(world->loadSceneNow("TestRide"));
+    useScriptedAds(*world);
     world->runFrames(3);
     ASSERT_TRUE(bike());
   }

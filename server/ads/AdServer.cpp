@@ -24,11 +24,13 @@ struct Look {
   float r, g, b;
 };
 
-// A few test creatives, taken in turn.
+// One test creative per format, in the order of kFormats, each in a colour of its own so a
+// screenshot tells them apart.
 constexpr Look kLooks[] = {
+    {"Anúncio de teste", "Bem-vindo de volta à cidade", 0.55f, 0.20f, 0.70f},
     {"Anúncio de teste", "Capacetes com 20% de desconto", 0.16f, 0.46f, 0.86f},
     {"Anúncio de teste", "Oficina Motorua: revisão completa", 0.86f, 0.38f, 0.12f},
-    {"Anúncio de teste", "Pneus novos para a sua moto", 0.18f, 0.62f, 0.32f},
+    {"Anúncio de teste", "Assista e ganhe uma corrida paga", 0.18f, 0.62f, 0.32f},
 };
 
 }  // namespace
@@ -61,7 +63,8 @@ Json AdServer::request(const Json& body) {
   if (failing(format)) throw ApiError(404, "no_fill", "no ad to show for this unit");
 
   const std::uint64_t n = ++served_;
-  const Look& look = kLooks[(n - 1) % std::size(kLooks)];
+  const Look& look =
+      kLooks[std::find(std::begin(kFormats), std::end(kFormats), format) - std::begin(kFormats)];
   const std::string adId = "test-" + format + "-" + std::to_string(n);
   Json ad = {{"adId", adId},
              {"format", format},

@@ -1,6 +1,10 @@
 #include "testkit/game/Bikes.h"
 
 #include "registry/GameTypes.h"
+#ifdef MOTORUA_HAS_ADS
+#include "platform/ads/MobileAds.h"
+#include "platform/ads/ScriptedAdsBackend.h"
+#endif
 
 namespace motorua::test {
 
@@ -38,7 +42,17 @@ DeviceSetup riderSetup(const ContentDir& dir, double frameDelta) {
   return s;
 }
 
+void useScriptedAds(World& world) {
+#ifdef MOTORUA_HAS_ADS
+  world.systemOrAdd<MobileAds>().setBackend(
+      std::make_unique<ScriptedAdsBackend>(std::make_shared<AdScript>()));
+#else
+  (void)world;
+#endif
+}
+
 GameDevice::GameDevice(const DeviceSetup& setup) : Device(setup) {
+  useScriptedAds(*world);
   chat = world->findObjectOfType<RecordingChat>();
   camera = world->findObjectOfType<TestChaseCamera>(true);
 }

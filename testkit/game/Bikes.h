@@ -49,6 +49,11 @@ void writeRiderContent(const ContentDir& dir);
 /// gameSetup() on `dir` written by writeRiderContent.
 DeviceSetup riderSetup(const ContentDir& dir, double frameDelta = 1.0 / 60);
 
+/// Gives `world`'s ads SDK scripted answers (every ad fills), so a scene with ads never asks an
+/// ad server. GameDevice does it for its World; tests that build a World on a shipped scene call
+/// it before the first frame.
+void useScriptedAds(World& world);
+
 /// One device in the game: a Device with the stand-ins found and the bike's helpers.
 class GameDevice : public Device {
  public:
