@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "server/testing/ServicesProcess.h"
 #include "testkit/Signal.h"
 
 namespace {
@@ -309,6 +310,58 @@ TEST_F(WindowScreenshot, TheOptionsPanelOpensWhereTheSceneSaysSo) {
   int sliders = 0;
   for (int x = 500; x < 900; x += 2) sliders += accent(pic.at(x, 158)) + accent(pic.at(x, 418));
   EXPECT_GT(sliders, 300) << "the volume and draw-distance sliders, filled to the right";
+}
+
+// The menu's ads from the real motorua-services: the banner strip along the top, and after
+// the play button the interstitial's overlay with its creative and close button over it all.
+TEST_F(WindowScreenshot, AdsDrawTheBannerAndTheInterstitialOverlayWithItsCloseButton) {
+  motorua::testing::ScratchDir services("window-ads");
+  motorua::testing::ServicesProcess server(MOTORUA_SERVICES_BINARY, services.path.string());
+  ASSERT_TRUE(server.started()) << server.firstLine();
+  setenv("MOTORUA_SERVICES_URL", server.baseUrl().c_str(), 1);
+  const fs::path timeline = dir / "play.json", banner = dir / "banner.png",
+                 overlay = dir / "overlay.png";
+  std::ofstream(timeline) << R"({"events": [
+      {"time": 3.0, "type": "click", "path": "MenuHud/Carrossel/Jogar"}]})";
+  std::string output;
+  // The test creatives' colours (server/ads): the banner blue, the interstitial orange.
+  ASSERT_EQ(run("--scene Menu --frames 170 --screenshot '" + banner.string() + "'", output), 0)
+      << output;
+  ASSERT_EQ(run("--scene Menu --frames 240 --input '" + timeline.string() + "' --screenshot '" +
+                    overlay.string() + "'",
+                output),
+            0)
+      << output;
+  unsetenv("MOTORUA_SERVICES_URL");
+  auto load = [&](Picture& pic, const fs::path& file) {
+    int channels = 0;
+    pic.pixels = stbi_load(file.c_str(), &pic.width, &pic.height, &channels, 3);
+    return pic.pixels && pic.width == 1280 && pic.height == 720;
+  };
+  auto near = [](Picture::Rgb c, int r, int g, int b) {
+    return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12;
+  };
+  Picture strip;
+  ASSERT_TRUE(load(strip, banner)) << output;
+  // 320 x 50 units at two pixels a unit, centred on the top edge: x 320 ... 960, the top
+  // 100 rows; its headline sits in the middle.
+  for (auto [x, y] : {std::pair{330, 8}, std::pair{950, 8}, std::pair{330, 92}})
+    EXPECT_TRUE(near(strip.at(x, y), 41, 117, 219)) << x << "," << y;
+  EXPECT_FALSE(near(strip.at(300, 8), 41, 117, 219)) << "left of the strip";
+  EXPECT_FALSE(near(strip.at(330, 110), 41, 117, 219)) << "below the strip";
+
+  Picture full;
+  ASSERT_TRUE(load(full, overlay)) << output;
+  // The creative, 440 x 240 units in the middle; the close button, 40 units square, 10 in
+  // from the top right corner; the dark overlay everywhere else, over the banner too.
+  for (auto [x, y] : {std::pair{215, 150}, std::pair{1065, 600}})
+    EXPECT_TRUE(near(full.at(x, y), 219, 97, 31)) << x << "," << y;
+  for (auto [x, y] : {std::pair{1185, 25}, std::pair{1255, 95}})
+    EXPECT_TRUE(near(full.at(x, y), 242, 242, 242)) << x << "," << y;
+  for (auto [x, y] : {std::pair{100, 100}, std::pair{330, 8}}) {
+    auto c = full.at(x, y);
+    EXPECT_LT(std::max({c.r, c.g, c.b}), 40) << x << "," << y;
+  }
 }
 
 // The window's sound: a throttle timeline in the test ride scene, recorded through the loopback
