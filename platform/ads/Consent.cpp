@@ -85,7 +85,7 @@ void AdsCore::answerConsent(bool agree) {
   removeObject(consentOverlay);
   if (auto done = std::move(onConsentAnswered)) {
     onConsentAnswered = nullptr;
-    deliver([done] { done(std::nullopt); });
+    post([done] { done(std::nullopt); });
   }
 }
 
@@ -138,8 +138,10 @@ void ConsentInformation::update(World& world, const ConsentRequestParameters& pa
                                                              : ConsentGeography::NotEea;
   std::weak_ptr<detail::AdsCore> weak = core;
   detail::AdsCore* self = core.get();
+  // The consent flow may start before any ad component has set the main-thread option, and
+  // its callbacks touch the scene: they always come on the main thread.
   core->ensureBackend().lookUpConsent([self, weak, forced, done](ConsentLookup lookup) {
-    self->deliver([weak, forced, done, lookup] {
+    self->post([weak, forced, done, lookup] {
       auto c = weak.lock();
       if (!c) return;
       if (!lookup.geography && !forced) {
@@ -173,7 +175,7 @@ void ConsentForm::load(World& world, LoadCallback done) {
   core->journal("consent form load");
   std::weak_ptr<detail::AdsCore> weak = core;
   const bool available = ConsentInformation::isConsentFormAvailable(world);
-  core->deliver([weak, available, done] {
+  core->post([weak, available, done] {
     if (!weak.lock() || !done) return;
     if (!available) return done(nullptr, FormError{1, "no consent form is available"});
     done(std::make_shared<ConsentForm>(weak), std::nullopt);
@@ -190,7 +192,7 @@ void ConsentForm::show(ShowCallback done) {
   else if (core->consentOverlay.get())
     refused = FormError{3, "another consent form is being shown"};
   if (refused) {
-    core->deliver([done, e = *refused] {
+    core->post([done, e = *refused] {
       if (done) done(e);
     });
     return;

@@ -125,6 +125,10 @@ AdsBackend& AdsCore::ensureBackend() {
 
 void AdsCore::deliver(std::function<void()> fn) {
   if (!mainThread) return fn();
+  post(std::move(fn));
+}
+
+void AdsCore::post(std::function<void()> fn) {
   std::weak_ptr<AdsCore> self = weak_from_this();
   world.post([self, fn = std::move(fn)] {
     if (self.lock()) fn();

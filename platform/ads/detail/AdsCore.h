@@ -65,6 +65,8 @@ struct AdsCore : std::enable_shared_from_this<AdsCore> {
   void journal(std::string call) { calls.push_back(std::move(call)); }
   /// Runs `fn` for the game: posted to the main thread with the option, else at once.
   void deliver(std::function<void()> fn);
+  /// Runs `fn` on the main thread at the start of the next frame, whatever the option says.
+  void post(std::function<void()> fn);
   void startInitialization();
   void initializationDone(InitializationStatus status);
   /// Sends a backend request once the initialisation is done.

@@ -152,8 +152,9 @@ TEST_F(ServerAds, AServerToldToFailGivesTheFailureEvents) {
   EXPECT_EQ(unreachable->code, AdError::NetworkError);
 }
 
-TEST_F(ServerAds, WithoutTheMainThreadOptionLoadsAnswerOnTheSdksThread) {
+TEST_F(ServerAds, WithoutTheMainThreadOptionLoadsAnswerOnTheSdksThreadButConsentDoesNot) {
   auto server = start({"--ads-geography", "eea"});
+  const auto main = std::this_thread::get_id();
   World w;
   sdkOn(w, *server);
   std::atomic<bool> done = false;
@@ -164,12 +165,14 @@ TEST_F(ServerAds, WithoutTheMainThreadOptionLoadsAnswerOnTheSdksThread) {
     done = true;
   });
   ASSERT_TRUE(pumpUntil(w, [&] { return done.load(); }));
-  EXPECT_NE(where, std::this_thread::get_id());
+  EXPECT_NE(where, main);
 
-  w.systemOrAdd<MobileAds>().setRaiseAdEventsOnMainThread(true);
+  // The consent flow may start before any ad component sets the option: its callbacks come
+  // on the main thread all the same.
   bool updated = false;
   ConsentInformation::update(w, {}, [&](std::optional<FormError> e) {
     EXPECT_FALSE(e);
+    EXPECT_EQ(std::this_thread::get_id(), main);
     updated = true;
   });
   ASSERT_TRUE(pumpUntil(w, [&] { return updated; }));
