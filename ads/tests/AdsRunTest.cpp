@@ -68,12 +68,13 @@ class AdsRun : public ::testing::Test {
 
 TEST_F(AdsRun, TheMenusInterstitialShowsOnPlayClosesAndIsReplaced) {
   startServer();
-  Json r = run("Menu", 200, R"([
-      {"time": 1.0, "type": "click", "path": "MenuHud/Carrossel/Jogar"},
-      {"time": 2.0, "type": "click", "path": "MobileAds/FullScreen/Close"}])");
+  // From the loading scene, as the game starts: the menu follows after its 2 s.
+  Json r = run("Loading", 300, R"([
+      {"time": 3.0, "type": "click", "path": "MenuHud/Carrossel/Jogar"},
+      {"time": 4.0, "type": "click", "path": "MobileAds/FullScreen/Close"}])");
   ASSERT_FALSE(r.isNull());
   EXPECT_EQ(r.find("events")->asInteger(), 2) << "the close button was on the screen";
-  EXPECT_TRUE(lines(r, "error").empty()) << lines(r, "error").front();
+  for (const auto& e : lines(r, "error")) ADD_FAILURE() << e;
   EXPECT_EQ(count(lines(r, "info"), "Interstitial ad loaded with response : motorua-services"), 2)
       << "loaded at start, and again once the shown one closed";
 }
@@ -100,12 +101,14 @@ TEST_F(AdsRun, AServerToldToFailGivesTheFailureEventsAndTheConsentFormIsAnswered
       {"time": 3.0, "type": "click", "path": "MenuHud/Carrossel/Jogar"}])");
   ASSERT_FALSE(r.isNull());
   EXPECT_EQ(r.find("events")->asInteger(), 2) << "the consent form was up to answer";
-  EXPECT_EQ(r.find("scene")->find("name")->asString(), "Menu");
+  EXPECT_EQ(r.find("scene")->find("name")->asString(), "Game");
   auto errors = lines(r, "error");
   EXPECT_EQ(count(errors, "AdLoad failed, error: code 3: no ad to show for this unit"), 1);
   EXPECT_EQ(count(errors, "interstitial ad failed to load an ad with error : code 3"), 1);
   EXPECT_EQ(count(errors, "Interstitial ad is not ready yet."), 1);
-  EXPECT_EQ(errors.size(), 3u);
+  // The play button goes on to the game, whose rewarded ad fails to load too.
+  EXPECT_EQ(count(errors, "Rewarded ad failed to load an ad with error : code 3"), 1);
+  EXPECT_EQ(errors.size(), 4u);
   std::ifstream kept(dir.path / "prefs.json.consent");
   std::stringstream text;
   text << kept.rdbuf();
