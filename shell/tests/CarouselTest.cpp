@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 #include <optional>
 
 #include "platform/ui/Button.h"
@@ -44,8 +43,8 @@ constexpr const char* kMenu = R"({"objects": [
 class Carousel : public ::testing::Test {
  protected:
   test::ContentDir dir;
-  std::filesystem::path prefsFile = std::filesystem::path(dir.path()) / "prefs.json";
-  std::unique_ptr<World> world;
+  test::DeviceRuns runs{dir};
+  World* world = nullptr;
   SelectMoto* carousel = nullptr;
 
   void SetUp() override {
@@ -53,30 +52,20 @@ class Carousel : public ::testing::Test {
     dir.write("scenes/Menu.json", kMenu);
     dir.write("scenes/Game.json", R"({"objects": []})");
   }
-  /// A fresh start of the game on the menu, with what the store holds.
-  /// A first run on this device: nothing stored before `stored`.
+  /// A first run of the game on this device, on the menu: nothing stored before `stored`.
   void startFresh(const std::function<void(PrefStore&)>& stored = nullptr) {
-    world.reset();  // the old run saves its store as it ends
-    std::filesystem::remove(prefsFile);
-    start(stored);
+    ASSERT_TRUE(runs.startFresh("Menu", stored));
+    found();
   }
+  /// The next run of the game on the menu, with what the store holds.
   void start(const std::function<void(PrefStore&)>& stored = nullptr) {
-    world.reset();
-    WorldOptions o;
-    o.contentRoot = dir.path();
-    o.prefsPath = prefsFile.string();
-    world = std::make_unique<World>(o);
-    registerGameTypes(world->types());
-    if (stored) stored(world->prefs());
-    ASSERT_TRUE(world->loadSceneNow("Menu"));
-    world->frame();
+    ASSERT_TRUE(runs.start("Menu", stored));
+    found();
+  }
+  void found() {
+    world = runs.world.get();
     carousel = world->findObjectOfType<SelectMoto>();
     ASSERT_NE(carousel, nullptr);
-  }
-  GameObject& obj(const char* path) {
-    GameObject* g = world->find(path);
-    if (!g) throw std::runtime_error(std::string("no ") + path);
-    return *g;
   }
   std::vector<bool> shownBikes() {
     std::vector<bool> out;
@@ -242,7 +231,8 @@ TEST_F(Carousel, APanelWithoutKeysUnlocksAtOnceAndOneWithoutCarouselOnlyCounts) 
   dir.write("scenes/Menu.json", R"({"objects": [
     {"name": "Lone", "components": [{"type": "PainelBloqueioEUnlock",
       "chavesNecessarias": ["Capacete1"], "indiceMoto": 1}]}]})");
-  world = test::shellWorld(dir.path());
+  runs.world = test::shellWorld(dir.path());
+  world = runs.world.get();
   world->prefs().setInt("Capacete1", 1);
   ASSERT_TRUE(world->loadSceneNow("Menu"));
   world->frame();

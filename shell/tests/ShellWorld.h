@@ -1,6 +1,8 @@
 #pragma once
 // A World that knows every game type, on content written by the test (or the game's own).
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,5 +24,41 @@ inline std::unique_ptr<World> shellWorld(const std::string& contentRoot) {
   registerGameTypes(w->types());
   return w;
 }
+
+/// Runs of the game on one device: each run is a new World on the test's content that keeps its
+/// store in the same file, so what one run stored the next one reads.
+class DeviceRuns {
+ public:
+  explicit DeviceRuns(const ContentDir& dir)
+      : contentRoot_(dir.path()), prefsFile_(dir.root / "prefs.json") {}
+
+  /// A new run: the last one ends (saving its store), `stored` fills the store, then `scene`
+  /// loads and runs its first frame. Null when the scene is refused.
+  World* start(const std::string& scene, const std::function<void(PrefStore&)>& stored = nullptr) {
+    world.reset();
+    WorldOptions o;
+    o.contentRoot = contentRoot_;
+    o.prefsPath = prefsFile_.string();
+    world = std::make_unique<World>(o);
+    registerGameTypes(world->types());
+    if (stored) stored(world->prefs());
+    if (!world->loadSceneNow(scene)) return nullptr;
+    world->frame();
+    return world.get();
+  }
+  /// The first run on this device: nothing stored before `stored`.
+  World* startFresh(const std::string& scene,
+                    const std::function<void(PrefStore&)>& stored = nullptr) {
+    world.reset();
+    std::filesystem::remove(prefsFile_);
+    return start(scene, stored);
+  }
+
+  std::unique_ptr<World> world;
+
+ private:
+  std::string contentRoot_;
+  std::filesystem::path prefsFile_;
+};
 
 }  // namespace motorua::test

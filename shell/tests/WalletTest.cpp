@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 
 #include "platform/ui/Graphic.h"
 #include "shell/DinheiroCarteira.h"
@@ -22,31 +21,26 @@ constexpr const char* kMenu = R"({"objects": [
 class Wallet : public ::testing::Test {
  protected:
   test::ContentDir dir;
-  std::filesystem::path prefsFile = std::filesystem::path(dir.path()) / "prefs.json";
-  std::unique_ptr<World> world;
+  test::DeviceRuns runs{dir};
+  World* world = nullptr;
   DinheiroCarteira* wallet = nullptr;
 
   void SetUp() override {
     test::writeBuild(dir);
     dir.write("scenes/Menu.json", kMenu);
   }
-  /// A menu start of a fresh run of the game; `stored` fills the store before it.
-  /// A first run on this device: nothing stored before `stored`.
+  /// A first run of the game on this device, on the menu: nothing stored before `stored`.
   void startFresh(const std::function<void(PrefStore&)>& stored = nullptr) {
-    world.reset();  // the old run saves its store as it ends
-    std::filesystem::remove(prefsFile);
-    start(stored);
+    ASSERT_TRUE(runs.startFresh("Menu", stored));
+    found();
   }
+  /// The next run of the game on the menu, with what the store holds.
   void start(const std::function<void(PrefStore&)>& stored = nullptr) {
-    world.reset();
-    WorldOptions o;
-    o.contentRoot = dir.path();
-    o.prefsPath = prefsFile.string();
-    world = std::make_unique<World>(o);
-    registerGameTypes(world->types());
-    if (stored) stored(world->prefs());
-    ASSERT_TRUE(world->loadSceneNow("Menu"));
-    world->frame();
+    ASSERT_TRUE(runs.start("Menu", stored));
+    found();
+  }
+  void found() {
+    world = runs.world.get();
     wallet = world->findObjectOfType<DinheiroCarteira>();
     ASSERT_NE(wallet, nullptr);
   }

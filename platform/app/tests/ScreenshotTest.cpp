@@ -37,6 +37,12 @@ struct Picture {
     const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
     return {p[0], p[1], p[2]};
   }
+  /// Reads a PNG; false when there is none.
+  bool load(const fs::path& png) {
+    int channels = 0;
+    pixels = stbi_load(png.c_str(), &width, &height, &channels, 3);
+    return pixels != nullptr;
+  }
   /// The share of every other pixel of the rectangle [x0, x1) x [y0, y1) that passes `test`.
   template <class Test>
   double share(int x0, int y0, int x1, int y1, Test test) const {
@@ -95,9 +101,7 @@ TEST_F(WindowScreenshot, ShowsSkyGroundAndTheHudPanelWhereTheSceneSaysSo) {
   ASSERT_EQ(run("--scene WindowCheck --frames 30 --screenshot '" + shot.string() + "'", output), 0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);
 
@@ -164,9 +168,7 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
   ASSERT_EQ(run("--scene Game --frames 120 --screenshot '" + shot.string() + "'", output), 0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);
   auto sky = [](Picture::Rgb c) { return c.b > 170 && c.b > c.r + 50; };
@@ -202,9 +204,7 @@ TEST_F(WindowScreenshot, TheGarageShowsThePartInThePickedColour) {
             0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   auto magenta = [](Picture::Rgb c) {
     return c.r > 120 && c.b > 120 && c.g < c.r / 3 && c.g < c.b / 3;
   };
@@ -235,9 +235,7 @@ TEST_F(WindowScreenshot, TheWalkerStandsBesideTheBikeInItsOrangeJacket) {
   ASSERT_EQ(run("--scene TestRide --frames 200 --screenshot '" + shot.string() + "'", output), 0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);
   auto jacket = [](Picture::Rgb c) { return c.r > 180 && c.g > 60 && c.g < 150 && c.b < 60; };
@@ -256,28 +254,20 @@ TEST_F(WindowScreenshot, TheMenuShowsTheCarouselWhereTheSceneSaysSo) {
   ASSERT_EQ(run("--scene Loading --frames 200 --screenshot '" + shot.string() + "'", output), 0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   ASSERT_EQ(pic.width, 1280);
-  auto share = [&](int x0, int y0, int x1, int y1, auto test) {
-    int n = 0, all = 0;
-    for (int y = y0; y < y1; y += 2)
-      for (int x = x0; x < x1; x += 2) ++all, n += test(pic.at(x, y)) ? 1 : 0;
-    return static_cast<double>(n) / all;
-  };
   auto button = [](Picture::Rgb c) { return std::max({c.r, c.g, c.b}) < 60; };
   auto solo = [](Picture::Rgb c) { return c.g > c.r + 50 && c.g > c.b + 30 && c.g < 140; };
   auto red = [](Picture::Rgb c) { return c.r > 110 && c.g < 50 && c.b < 50; };
   // The carousel: 640 x 150 reference pixels, 30 up from the bottom, centred a third of the way
   // across (the online panel takes the right): "<" and ">" at its ends, "Selecionar" and the
   // green "Jogar sozinho" between them.
-  EXPECT_GT(share(112, 555, 187, 570, button), 0.9) << "the left arrow";
-  EXPECT_GT(share(657, 555, 732, 570, button), 0.9) << "the right arrow";
-  EXPECT_GT(share(222, 565, 402, 580, button), 0.9) << "the confirm button";
-  EXPECT_GT(share(442, 565, 622, 580, solo), 0.9) << "the solo-ride button";
-  EXPECT_LT(share(110, 525, 740, 545, button), 0.05) << "nothing of it above the carousel";
-  EXPECT_GT(share(240, 250, 600, 500, red), 0.03) << "the red bike in the showroom";
+  EXPECT_GT(pic.share(112, 555, 187, 570, button), 0.9) << "the left arrow";
+  EXPECT_GT(pic.share(657, 555, 732, 570, button), 0.9) << "the right arrow";
+  EXPECT_GT(pic.share(222, 565, 402, 580, button), 0.9) << "the confirm button";
+  EXPECT_GT(pic.share(442, 565, 622, 580, solo), 0.9) << "the solo-ride button";
+  EXPECT_LT(pic.share(110, 525, 740, 545, button), 0.05) << "nothing of it above the carousel";
+  EXPECT_GT(pic.share(240, 250, 600, 500, red), 0.03) << "the red bike in the showroom";
 }
 
 // The game scene's options: the button at the top right opens the panel in the middle.
@@ -293,9 +283,7 @@ TEST_F(WindowScreenshot, TheOptionsPanelOpensWhereTheSceneSaysSo) {
             0)
       << output;
   Picture pic;
-  int channels = 0;
-  pic.pixels = stbi_load(shot.c_str(), &pic.width, &pic.height, &channels, 3);
-  ASSERT_NE(pic.pixels, nullptr) << "no PNG written\n" << output;
+  ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
   auto panel = [](Picture::Rgb c) { return std::max({c.r, c.g, c.b}) < 40; };
   auto accent = [](Picture::Rgb c) { return c.b > 180 && c.b > c.r + 80; };
   // 820 x 600 reference pixels in the middle of the screen: x 230 ... 1050, y 60 ... 660.
