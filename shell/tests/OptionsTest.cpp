@@ -67,9 +67,10 @@ TEST_F(Options, VolumeQualityAndShadowsGoWhereTheyAreSet) {
     void (OptionsMenu::*handler)();
     int level;
   };
+  OptionsMenu& menu = *options;
   for (Case c :
        {Case{&OptionsMenu::low, 2}, Case{&OptionsMenu::Med, 1}, Case{&OptionsMenu::high, 0}}) {
-    (options->*c.handler)();
+    (menu.*c.handler)();
     EXPECT_EQ(render.qualityLevel(), c.level);
   }
 
