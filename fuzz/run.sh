@@ -9,6 +9,8 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMOTORUA_FUZZ=ON -DMOTORUA_WERROR=ON \
     -DMOTORUA_BENCH=OFF -DMOTORUA_APP=OFF
 fi
+# Undefined behaviour is a finding like a crash: stop at the first report.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 for seeds in "$root"/fuzz/corpus/*/; do
   target=$(basename "$seeds")
   cmake --build "$dir" --target "$target" -j "$(nproc)"

@@ -1,7 +1,11 @@
 #include "platform/services/ServiceProtocol.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/Base64Url.h"
 
@@ -42,15 +46,44 @@ std::string fromBase64Url(const std::string& text) {
   return *bytes;
 }
 
+// A number that fits T: an integer in T's range, or a finite number in that range, cut to a
+// whole one (the relay sends its bind time-out in seconds as a fraction). Anything else (1e97
+// seats, a port of 70000) is a bad reply, never a value converted out of its type's range.
+template <typename T>
+T integer(const Json& v, const char* name) {
+  using Limits = std::numeric_limits<T>;
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max()))
+      return static_cast<T>(v.get<std::uint64_t>());
+  } else if (v.is_number_integer()) {
+    auto n = v.get<std::int64_t>();
+    if (n >= static_cast<std::int64_t>(Limits::min()) &&
+        n <= static_cast<std::int64_t>(Limits::max()))
+      return static_cast<T>(n);
+  } else if (v.is_number_float()) {
+    double d = std::trunc(v.get<double>());
+    // Both bounds are powers of two (less one above), so the comparison is exact.
+    if (d >= static_cast<double>(Limits::min()) && d < std::ldexp(1.0, Limits::digits))
+      return static_cast<T>(d);
+  }
+  throw std::runtime_error(std::string(name) + " is not a number in range");
+}
+
+template <typename T>
+T integerOr(const Json& j, const char* name, T fallback) {
+  auto it = j.find(name);
+  return it == j.end() ? fallback : integer<T>(*it, name);
+}
+
 void readAllocation(const Json& j, Allocation& a) {
   a.allocationId = j.at("allocationId").get<std::string>();
   a.connectionType = j.at("connectionType").get<std::string>();
   a.relayHost = j.at("relay").at("host").get<std::string>();
-  a.relayPort = j.at("relay").at("port").get<std::uint16_t>();
+  a.relayPort = integer<std::uint16_t>(j.at("relay").at("port"), "relay port");
   a.pskIdentity = j.at("pskIdentity").get<std::string>();
   a.key = fromBase64Url(j.at("key").get<std::string>());
   a.connectionData = fromBase64Url(j.value("connectionData", ""));
-  a.expiresIn = j.value("expiresIn", 0);
+  a.expiresIn = integerOr<int>(j, "expiresIn", 0);
 }
 
 }  // namespace
@@ -80,7 +113,7 @@ SignedIn parseSignIn(const Json& j) {
   s.playerId = j.at("playerId").get<std::string>();
   s.accessToken = j.at("accessToken").get<std::string>();
   s.credential = j.at("credential").get<std::string>();
-  s.expiresIn = j.at("expiresIn").get<int>();
+  s.expiresIn = integer<int>(j.at("expiresIn"), "expiresIn");
   if (s.playerId.empty() || s.accessToken.empty() || s.credential.empty() || s.expiresIn <= 0)
     throw std::runtime_error("incomplete sign-in");
   return s;
@@ -90,10 +123,10 @@ Room parseRoom(const Json& j) {
   Room r;
   r.id = j.at("id").get<std::string>();
   r.name = j.at("name").get<std::string>();
-  r.maxPlayers = j.at("maxPlayers").get<int>();
-  r.playerCount = j.at("playerCount").get<int>();
-  r.availableSlots = j.at("availableSlots").get<int>();
-  r.created = j.at("created").get<std::int64_t>();
+  r.maxPlayers = integer<int>(j.at("maxPlayers"), "maxPlayers");
+  r.playerCount = integer<int>(j.at("playerCount"), "playerCount");
+  r.availableSlots = integer<int>(j.at("availableSlots"), "availableSlots");
+  r.created = integer<std::int64_t>(j.at("created"), "created");
   r.isPrivate = j.value("isPrivate", false);
   r.hostId = j.value("hostId", "");
   if (auto p = j.find("players"); p != j.end()) r.players = p->get<std::vector<std::string>>();
