@@ -40,32 +40,14 @@ constexpr const char* kMenu = R"({"objects": [
      "children": [{"name": "Count", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}
   ]}]})";
 
-class Carousel : public ::testing::Test {
+class Carousel : public test::MenuRuns<SelectMoto> {
  protected:
-  test::ContentDir dir;
-  test::DeviceRuns runs{dir};
-  World* world = nullptr;
-  SelectMoto* carousel = nullptr;
+  SelectMoto*& carousel = part;
 
   void SetUp() override {
     test::writeBuild(dir);
     dir.write("scenes/Menu.json", kMenu);
     dir.write("scenes/Game.json", R"({"objects": []})");
-  }
-  /// A first run of the game on this device, on the menu: nothing stored before `stored`.
-  void startFresh(const std::function<void(PrefStore&)>& stored = nullptr) {
-    ASSERT_TRUE(runs.startFresh("Menu", stored));
-    found();
-  }
-  /// The next run of the game on the menu, with what the store holds.
-  void start(const std::function<void(PrefStore&)>& stored = nullptr) {
-    ASSERT_TRUE(runs.start("Menu", stored));
-    found();
-  }
-  void found() {
-    world = runs.world.get();
-    carousel = world->findObjectOfType<SelectMoto>();
-    ASSERT_NE(carousel, nullptr);
   }
   std::vector<bool> shownBikes() {
     std::vector<bool> out;

@@ -1,6 +1,8 @@
 #pragma once
 // A World that knows every game type, on content written by the test (or the game's own).
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,9 +19,11 @@ inline void writeBuild(const ContentDir& dir) {
   dir.write("build.json", R"({"scenes": ["Loading", "Menu", "Game", "Other"]})");
 }
 
-inline std::unique_ptr<World> shellWorld(const std::string& contentRoot) {
+inline std::unique_ptr<World> shellWorld(const std::string& contentRoot,
+                                         const std::string& prefsPath = "") {
   WorldOptions o;
   o.contentRoot = contentRoot;
+  o.prefsPath = prefsPath;
   auto w = std::make_unique<World>(o);
   registerGameTypes(w->types());
   return w;
@@ -36,11 +40,7 @@ class DeviceRuns {
   /// loads and runs its first frame. Null when the scene is refused.
   World* start(const std::string& scene, const std::function<void(PrefStore&)>& stored = nullptr) {
     world.reset();
-    WorldOptions o;
-    o.contentRoot = contentRoot_;
-    o.prefsPath = prefsFile_.string();
-    world = std::make_unique<World>(o);
-    registerGameTypes(world->types());
+    world = shellWorld(contentRoot_, prefsFile_.string());
     if (stored) stored(world->prefs());
     if (!world->loadSceneNow(scene)) return nullptr;
     world->frame();
@@ -59,6 +59,33 @@ class DeviceRuns {
  private:
   std::string contentRoot_;
   std::filesystem::path prefsFile_;
+};
+
+/// A test of the menu scene it writes, run as one device starts the game again and again; `part`
+/// is the scene's one T, found after every start.
+template <typename T>
+class MenuRuns : public ::testing::Test {
+ protected:
+  ContentDir dir;
+  DeviceRuns runs{dir};
+  World* world = nullptr;
+  T* part = nullptr;
+
+  /// A first run of the game on this device, on the menu: nothing stored before `stored`.
+  void startFresh(const std::function<void(PrefStore&)>& stored = nullptr) {
+    ASSERT_TRUE(runs.startFresh("Menu", stored));
+    found();
+  }
+  /// The next run of the game on the menu, with what the store holds.
+  void start(const std::function<void(PrefStore&)>& stored = nullptr) {
+    ASSERT_TRUE(runs.start("Menu", stored));
+    found();
+  }
+  void found() {
+    world = runs.world.get();
+    part = world->findObjectOfType<T>();
+    ASSERT_NE(part, nullptr);
+  }
 };
 
 }  // namespace motorua::test

@@ -18,31 +18,13 @@ constexpr const char* kMenu = R"({"objects": [
   {"name": "Box", "active": false, "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
   {"name": "SkinsLock"}]})";
 
-class Wallet : public ::testing::Test {
+class Wallet : public test::MenuRuns<DinheiroCarteira> {
  protected:
-  test::ContentDir dir;
-  test::DeviceRuns runs{dir};
-  World* world = nullptr;
-  DinheiroCarteira* wallet = nullptr;
+  DinheiroCarteira*& wallet = part;
 
   void SetUp() override {
     test::writeBuild(dir);
     dir.write("scenes/Menu.json", kMenu);
-  }
-  /// A first run of the game on this device, on the menu: nothing stored before `stored`.
-  void startFresh(const std::function<void(PrefStore&)>& stored = nullptr) {
-    ASSERT_TRUE(runs.startFresh("Menu", stored));
-    found();
-  }
-  /// The next run of the game on the menu, with what the store holds.
-  void start(const std::function<void(PrefStore&)>& stored = nullptr) {
-    ASSERT_TRUE(runs.start("Menu", stored));
-    found();
-  }
-  void found() {
-    world = runs.world.get();
-    wallet = world->findObjectOfType<DinheiroCarteira>();
-    ASSERT_NE(wallet, nullptr);
   }
   int stored(const char* key) { return world->prefs().getInt(key, -12345); }
   bool shown(const char* name) { return world->find(name) != nullptr; }
