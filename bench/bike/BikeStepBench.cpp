@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "bike/MotoController.h"
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "testkit/game/Bikes.h"
 
 namespace motorua {
@@ -31,7 +33,11 @@ bool g_failed = false;
 class StepStart : public Component {
  public:
   Clock::time_point at;
-  void onPhysicsStep() override { at = Clock::now(); }
+  std::uint64_t raysAt = 0;
+  void onPhysicsStep() override {
+    raysAt = PhysicsWorld::of(world()).rayCount();
+    at = Clock::now();
+  }
 };
 
 /// Adds up the physics steps: added after the physics system, it runs once the solve is done.
@@ -39,11 +45,13 @@ class StepEnd : public WorldSystem {
  public:
   explicit StepEnd(StepStart& s) : start(s) {}
   void onStage(Stage s) override {
-    if (s == Stage::PhysicsSimulate)
-      seconds += std::chrono::duration<double>(Clock::now() - start.at).count();
+    if (s != Stage::PhysicsSimulate) return;
+    seconds += std::chrono::duration<double>(Clock::now() - start.at).count();
+    rays += PhysicsWorld::of(start.world()).rayCount() - start.raysAt;
   }
   StepStart& start;
   double seconds = 0;
+  std::uint64_t rays = 0;
 };
 
 enum class Pattern { Weave, Circles };
@@ -132,6 +140,8 @@ void BM_BikePhysicsStep(benchmark::State& state, Pattern pattern) {
   Track track(n, pattern);
   for (int i = 0; i < kRunUpSteps; ++i) track.frame();
   track.end->seconds = 0;
+  track.end->rays = 0;
+  std::uint64_t raysBefore = PhysicsWorld::of(track.world()).rayCount();
   double frames = 0;
   for (auto _ : state) {
     track.input();
@@ -146,6 +156,10 @@ void BM_BikePhysicsStep(benchmark::State& state, Pattern pattern) {
   double steps = double(state.iterations()) * n;
   state.counters["step_us_per_bike"] = track.end->seconds * 1e6 / steps;
   state.counters["frame_us_per_bike"] = frames * 1e6 / steps;
+  // One step per frame: the rays a bike casts in its step, and in the rest of its frame.
+  double rays = double(PhysicsWorld::of(track.world()).rayCount() - raysBefore);
+  state.counters["rays_step_per_bike"] = double(track.end->rays) / steps;
+  state.counters["rays_frame_per_bike"] = (rays - double(track.end->rays)) / steps;
   state.counters["bikes"] = n;
   state.counters["fallen"] = track.fallen;
   state.counters["off_ground"] = track.offGround;

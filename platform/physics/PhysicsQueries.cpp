@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -18,42 +19,177 @@ namespace motorua::detail {
 
 namespace {
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const PhysicsImpl& p, const btVector3& from, const btVector3& to, int m)
-      : ClosestRayResultCallback(from, to), impl(p), mask(m) {
-    m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+// Rays against boxes, spheres and capsules are solved in closed form in the collider's frame:
+// Bullet's ray test treats them as convex casts, an iteration that stops short (on a big box by
+// centimetres). Triangle meshes keep Bullet's own exact triangle test.
+//
+// A ray only counts a shape it enters: one that starts inside a collider never reports it, and
+// one that only grazes a surface (along a face, through an edge) does not hit it.
+
+/// Distance to where the ray (local origin o, unit direction d) enters the box, or a miss.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& half, btScalar& t,
+            btVector3& normal) {
+  btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] == 0) {
+      if (!(std::fabs(o[k]) < half[k])) return false;  // outside the slab, or along its face
+      continue;
+    }
+    btScalar inv = 1 / d[k];
+    btScalar a = (-half[k] - o[k]) * inv, b = (half[k] - o[k]) * inv;
+    if (a > b) std::swap(a, b);
+    if (a > enter) {
+      enter = a;
+      axis = k;
+    }
+    leave = std::min(leave, b);
   }
-  /// Trigger zones, masked layers and the colliders the ray starts inside are never hit.
+  if (axis < 0 || !(enter < leave) || enter < 0) return false;
+  t = enter;
+  normal = btVector3(0, 0, 0);
+  normal[axis] = d[axis] > 0 ? -1 : 1;
+  return true;
+}
+
+/// Entry into the sphere of radius r about c; false when the ray starts inside it.
+bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c, btScalar r,
+               btScalar& t) {
+  btVector3 oc = o - c;
+  btScalar b = oc.dot(d);
+  btScalar outside = oc.length2() - r * r;
+  if (outside < 0 || b >= 0) return false;  // inside, or heading away
+  // The squared miss distance from the centre, taken without cancelling large terms.
+  btVector3 across = oc - b * d;
+  btScalar disc = r * r - across.length2();
+  if (!(disc > 0)) return false;
+  t = outside / (-b + std::sqrt(disc));
+  return true;
+}
+
+/// Entry into the capsule (segment +-halfLength on `axis`, radius r): the first entry into its
+/// side or one of its end spheres, which together make it up.
+bool rayCapsule(const btVector3& o, const btVector3& d, int axis, btScalar halfLength, btScalar r,
+                btScalar& t, btVector3& normal) {
+  btVector3 onAxis(0, 0, 0);
+  onAxis[axis] = std::clamp(o[axis], -halfLength, halfLength);
+  if ((o - onAxis).length2() < r * r) return false;  // starts inside
+  bool hit = false;
+  btScalar best = BT_LARGE_FLOAT;
+  auto keep = [&](btScalar at, const btVector3& n) {
+    if (at < best) {
+      best = at;
+      normal = n;
+      hit = true;
+    }
+  };
+  // The side: a circle in the plane across the axis.
+  btVector3 oa = o, da = d;
+  oa[axis] = 0;
+  da[axis] = 0;
+  btScalar a = da.length2();
+  if (a > 0) {
+    btScalar b = oa.dot(da), outside = oa.length2() - r * r;
+    btScalar disc = b * b - a * outside;
+    if (outside >= 0 && b < 0 && disc > 0) {
+      btScalar at = outside / (-b + std::sqrt(disc));
+      btScalar along = o[axis] + at * d[axis];
+      if (std::fabs(along) <= halfLength) keep(at, (oa + at * da) / r);
+    }
+  }
+  for (btScalar end : {-halfLength, halfLength}) {
+    btVector3 c(0, 0, 0);
+    c[axis] = end;
+    btScalar at;
+    if (raySphere(o, d, c, r, at)) keep(at, (o + at * d - c) / r);
+  }
+  t = best;
+  return hit;
+}
+
+/// The ray against every collider a broadphase proxy holds; keeps the closest hit.
+struct RayCaster : btBroadphaseRayCallback {
+  RayCaster(const btVector3& f, const btVector3& d, btScalar l, int m)
+      : from(f), to(f + d * l), dir(d), length(l), mask(m) {
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = length;
+  }
+
+  /// Trigger zones and masked layers are never hit.
   bool ignored(const ColliderData* c) const {
     if (!c || c->trigger) return true;
     int layer = c->owner->gameObject().layer();
-    if (!((unsigned(mask) >> (layer & 31)) & 1u)) return true;
-    return impl.contains(*c, m_rayFromWorld);
+    return !((unsigned(mask) >> (layer & 31)) & 1u);
   }
-  // An object whose colliders would all be ignored is left out before the narrow phase: the
-  // bike's own wheels, which its rays start inside, cost nothing then.
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kTagCollider)
-      return !ignored(static_cast<const ColliderData*>(o->getUserPointer()));
-    if (o->getUserIndex() != kTagBody) return true;
-    const btCompoundShape& shape = *static_cast<const BodyData*>(o->getUserPointer())->compound;
-    for (int i = 0; i < shape.getNumChildShapes(); ++i)
-      if (!ignored(static_cast<const ColliderData*>(shape.getChildShape(i)->getUserPointer())))
-        return true;
-    return false;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kTagCollider) {
+      auto* c = static_cast<ColliderData*>(o->getUserPointer());
+      if (ignored(c)) return true;
+      if (c->owner->kind() == Collider::Kind::Mesh)
+        mesh(*o, *c);
+      else
+        primitive(*c, o->getWorldTransform());
+    } else if (o->getUserIndex() == kTagBody) {
+      const btCompoundShape& shape = *static_cast<const BodyData*>(o->getUserPointer())->compound;
+      for (int i = 0; i < shape.getNumChildShapes(); ++i) {
+        auto* c = static_cast<const ColliderData*>(shape.getChildShape(i)->getUserPointer());
+        if (!ignored(c)) primitive(*c, o->getWorldTransform() * shape.getChildTransform(i));
+      }
+    }
+    return true;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderData* c = impl.colliderOf(r.m_collisionObject, child);
-    if (ignored(c)) return m_closestHitFraction;
-    hit = c;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+
+  void primitive(const ColliderData& c, const btTransform& pose) {
+    btVector3 o = pose.invXform(from);
+    btVector3 d = pose.getBasis().transpose() * dir;
+    btScalar t = 0;
+    btVector3 n;
+    bool found = false;
+    switch (c.owner->kind()) {
+      case Collider::Kind::Box:
+        found = rayBox(o, d, c.halfExtents, t, n);
+        break;
+      case Collider::Kind::Sphere:
+        found = raySphere(o, d, btVector3(0, 0, 0), c.radius, t);
+        if (found) n = (o + t * d) / c.radius;
+        break;
+      case Collider::Kind::Capsule:
+      case Collider::Kind::Character:
+        found = rayCapsule(o, d, c.axis, c.halfLength, c.radius, t, n);
+        break;
+      case Collider::Kind::Mesh:
+        break;
+    }
+    if (!found || !(t < best)) return;
+    best = t;
+    normal = pose.getBasis() * n;
+    hit = &c;
   }
-  const PhysicsImpl& impl;
+
+  void mesh(btCollisionObject& o, const ColliderData& c) {
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+      using ClosestRayResultCallback::ClosestRayResultCallback;
+    } cb(from, to);
+    cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(f, t, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+    if (!cb.hasHit() || !(cb.m_closestHitFraction * length < best)) return;
+    best = cb.m_closestHitFraction * length;
+    normal = cb.m_hitNormalWorld;
+    hit = &c;
+  }
+
+  btVector3 from, to, dir;
+  btScalar length;
   int mask;
-  ColliderData* hit = nullptr;
+  btScalar best = BT_LARGE_FLOAT;
+  btVector3 normal{0, 1, 0};
+  const ColliderData* hit = nullptr;
 };
 
 // The character's sweeps, run by hand rather than through the world's convex sweep: Bullet's
@@ -162,16 +298,16 @@ std::optional<RaycastHit> PhysicsImpl::raycast(Vec3 origin, Vec3 direction, floa
     if (!std::isfinite(far) || far > 1e7f) far = 1e7f;
     length = far + 1;
   }
-  btVector3 from = bt(origin), to = bt(origin + dir * length);
-  RayCallback cb(*this, from, to, mask);
-  dyn.rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.hit) return std::nullopt;
+  ++rays;
+  RayCaster cast(bt(origin), bt(dir), length, mask);
+  broadphase.rayTest(cast.from, cast.to, cast);
+  if (!cast.hit || !(cast.best <= length)) return std::nullopt;
   RaycastHit hit;
-  hit.collider = cb.hit->owner;
-  if (cb.hit->body && !cb.hit->object) hit.rigidbody = cb.hit->body->owner;
-  hit.distance = float(cb.m_closestHitFraction) * length;
+  hit.collider = cast.hit->owner;
+  if (cast.hit->body && !cast.hit->object) hit.rigidbody = cast.hit->body->owner;
+  hit.distance = float(cast.best);
   hit.point = origin + dir * hit.distance;
-  hit.normal = vec(cb.m_hitNormalWorld).normalized();
+  hit.normal = vec(cast.normal).normalized();
   return hit;
 }
 

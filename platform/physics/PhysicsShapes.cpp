@@ -207,25 +207,4 @@ ColliderData* PhysicsImpl::colliderOf(const btCollisionObject* o, int childIndex
   return nullptr;
 }
 
-bool PhysicsImpl::contains(const ColliderData& c, const btVector3& p) const {
-  btVector3 q = colliderWorld(c).invXform(p);
-  switch (c.owner->kind()) {
-    case Collider::Kind::Box:
-      return std::fabs(q.x()) < c.halfExtents.x() && std::fabs(q.y()) < c.halfExtents.y() &&
-             std::fabs(q.z()) < c.halfExtents.z();
-    case Collider::Kind::Sphere:
-      return q.length2() < c.radius * c.radius;
-    case Collider::Kind::Capsule:
-    case Collider::Kind::Character: {
-      btScalar along = std::clamp(btScalar(q[c.axis]), -c.halfLength, c.halfLength);
-      btVector3 onAxis(0, 0, 0);
-      onAxis[c.axis] = along;
-      return (q - onAxis).length2() < c.radius * c.radius;
-    }
-    case Collider::Kind::Mesh:
-      return false;
-  }
-  return false;
-}
-
 }  // namespace motorua::detail

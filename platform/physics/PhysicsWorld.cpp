@@ -94,6 +94,10 @@ int PhysicsWorld::colliderCount() const {
   return int(impl_->colliders.size());
 }
 
+std::uint64_t PhysicsWorld::rayCount() const {
+  return impl_->rays;
+}
+
 void PhysicsWorld::onStage(Stage s) {
   if (s == Stage::PhysicsSimulate) impl_->step();
 }

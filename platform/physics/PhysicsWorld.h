@@ -11,6 +11,7 @@
 // warning in the World's log and never reach Bullet. A body the step still flings past what
 // floats hold is put back, with every body joined to it, at its transform and at rest.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ class PhysicsWorld : public WorldSystem {
   /// Counts for tests and tools.
   int bodyCount() const;
   int colliderCount() const;
+  /// Rays cast since the World began.
+  std::uint64_t rayCount() const;
 
   void onStage(Stage s) override;
   void onTransformWritten(GameObject& go) override;

@@ -121,13 +121,25 @@ TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespaw
   // Five seconds of safe time: even a jump of speed every frame is no crash, then it is.
   Rigidbody& rb = *owner->moto->rb;
   EXPECT_GT(owner->status->safeTime, 4.0f) << "five seconds from the recovery";
+  // The jumps stop a little before the safe time ends, and the whole bike, wheels too, is
+  // brought to rest: a wheel still spinning from them drags the body straight back up to speed,
+  // and the next jump is to be measured from a still bike.
+  auto bodies = owner->root->getComponentsInChildren<Rigidbody>();
   for (int i = 0; owner->status->safeTime > 0; ++i) {
-    rb.setVelocity({0, 0, i % 2 ? 30.0f : 0.0f});
+    bool jumps = owner->status->safeTime > 0.2f;
+    for (Rigidbody* b : bodies) {
+      if (b != &rb && jumps) continue;
+      b->setVelocity({0, 0, jumps && i % 2 ? 30.0f : 0.0f});
+      if (!jumps) b->setAngularVelocity({0, 0, 0});
+    }
     pump();
     ASSERT_FALSE(owner->status->dislodged.value()) << "at safe time " << owner->status->safeTime;
   }
   for (int i = 0; i < 3; ++i) {
-    rb.setVelocity({0, 0, 0});
+    for (Rigidbody* b : bodies) {
+      b->setVelocity({0, 0, 0});
+      b->setAngularVelocity({0, 0, 0});
+    }
     pump();
   }
   ASSERT_FALSE(owner->status->dislodged.value());

@@ -161,6 +161,7 @@ struct PhysicsImpl {
 
   std::unordered_map<std::string, std::shared_ptr<PhysicMaterial>> materials;
   bool materialsLoaded = false;
+  std::uint64_t rays = 0;  // cast since the World began
 
   // Registration from the components.
   void addBody(Rigidbody& rb);
@@ -205,7 +206,6 @@ struct PhysicsImpl {
   BodyData* resolveBody(const ColliderData& c) const;
   btTransform colliderPose(const ColliderData& c) const;   // from the transforms
   btTransform colliderWorld(const ColliderData& c) const;  // from Bullet
-  bool contains(const ColliderData& c, const btVector3& p) const;
   ColliderData* colliderOf(const btCollisionObject* o, int childIndex) const;
   bool pairAllowed(const ColliderData& a, const ColliderData& b) const;
   bool layersCollide(int a, int b) const { return !(layerIgnore[a & 31] >> (b & 31) & 1u); }

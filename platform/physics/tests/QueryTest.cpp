@@ -1,5 +1,7 @@
 // Rays.
 
+#include <cmath>
+
 #include "platform/physics/tests/PhysicsFixture.h"
 
 namespace motorua::test {
@@ -116,6 +118,167 @@ TEST_F(PhysicsTest, MeshFacesAreHitFromTheFrontOnly) {
   Rigidbody& rb = dynamicBox({0, 2, 0}, {1, 1, 1});
   steps(100);
   EXPECT_NEAR(rb.position().y, 0.5f, 0.03f);
+}
+
+// Where a ray meets a box, sphere or capsule is exact to float precision, however big the shape:
+// a wheel's ground ray that lands a centimetre high rides the bike a centimetre high.
+struct ExactCase {
+  const char* what;
+  Vec3 origin, dir;
+  bool hit;
+  Vec3 point, normal;  // expected, world
+};
+
+void expectExact(PhysicsWorld& physics, const ExactCase& c) {
+  SCOPED_TRACE(c.what);
+  auto hit = physics.raycast(c.origin, c.dir);
+  ASSERT_EQ(hit.has_value(), c.hit);
+  if (!hit) return;
+  constexpr float kExact = 1e-4f;
+  EXPECT_NEAR(hit->point.x, c.point.x, kExact);
+  EXPECT_NEAR(hit->point.y, c.point.y, kExact);
+  EXPECT_NEAR(hit->point.z, c.point.z, kExact);
+  EXPECT_NEAR(hit->distance, distance(c.origin, c.point), kExact);
+  EXPECT_NEAR(hit->normal.x, c.normal.x, 1e-4f);
+  EXPECT_NEAR(hit->normal.y, c.normal.y, 1e-4f);
+  EXPECT_NEAR(hit->normal.z, c.normal.z, 1e-4f);
+}
+
+TEST_F(PhysicsTest, RaysLandExactlyOnBoxFacesEdgesAndFromInside) {
+  // The test track's floor: 400 m square, top at y = 0. A small box standing on it, and one
+  // turned 30 degrees about y.
+  staticBox({0, -0.5f, 0}, {400, 1, 400}, "floor");
+  staticBox({50, 1, 50}, {2, 2, 2}, "crate");
+  GameObject& turned = staticBox({-50, 1, -50}, {2, 2, 2}, "turned");
+  turned.transform().setRotation(Quat::euler(0, 30, 0));
+  const float s = 1 / std::sqrt(2.0f);
+  const Vec3 up{0, 1, 0}, down{0, -1, 0};
+  // The turned box's +x face normal and a point on that face.
+  Vec3 turnedX = Quat::euler(0, 30, 0) * Vec3{1, 0, 0};
+  Vec3 onTurned = Vec3{-50, 1.5f, -50} + turnedX;
+  const ExactCase cases[] = {
+      {"down onto the floor", {0, 0.3f, 0}, down, true, {0, 0, 0}, up},
+      {"down onto the floor far out",
+       {187.3f, 0.45f, -163.9f},
+       down,
+       true,
+       {187.3f, 0, -163.9f},
+       up},
+      {"down from high up", {-120, 40, 75}, down, true, {-120, 0, 75}, up},
+      {"slanted onto the floor", {0, 1, 0}, {s, -s, 0}, true, {1, 0, 0}, up},
+      {"slanted onto the top just inside its edge",
+       {49.999f, 3, 50},
+       {1, -1, 0},
+       true,
+       {50.999f, 2, 50},
+       up},
+      {"slanted onto the side just below its edge",
+       {53, 3.999f, 50},
+       {-1, -1, 0},
+       true,
+       {51, 1.999f, 50},
+       {1, 0, 0}},
+      {"slanted just past the edge onto the floor",
+       {50, 3, 50},
+       {1.001f, -1, 0},
+       true,
+       {53.003f, 0, 50},
+       up},
+      {"level onto the side", {40, 0.7f, 50}, {1, 0, 0}, true, {49, 0.7f, 50}, {-1, 0, 0}},
+      {"level onto the turned side", onTurned + turnedX * 5, -turnedX, true, onTurned, turnedX},
+      {"along the top face: grazing, no hit", {45, 2, 50}, {1, 0, 0}, false, {}, {}},
+      {"along the floor's top: grazing, no hit", {0, 0, 0}, {0, 0, 1}, false, {}, {}},
+      {"just under the floor's top, from inside it", {0, -1e-3f, 0}, {0, 0, 1}, false, {}, {}},
+      {"from inside the crate up: nothing above", {50, 1, 50}, up, false, {}, {}},
+      {"from inside the crate down onto the floor",
+       {50.5f, 0.5f, 50},
+       down,
+       true,
+       {50.5f, 0, 50},
+       up},
+      {"from the floor's top surface down", {10, 0, 10}, down, true, {10, 0, 10}, up},
+  };
+  for (const ExactCase& c : cases) expectExact(physics, c);
+}
+
+TEST_F(PhysicsTest, RaysLandExactlyOnSpheresCapsulesAndCompounds) {
+  staticBox({0, -0.5f, 0}, {400, 1, 400}, "floor");
+  // A wheel-sized ball, a capsule lying along x and turned about z, and a kinematic body of a
+  // box with a sphere and a capsule beside it.
+  Rigidbody& ball = dynamicSphere({0, 0.35f, 20}, 0.35f);
+  ball.setKinematic(true);
+  GameObject& pipe = world.createObject("pipe");
+  pipe.transform().setPosition({10, 2, 0});
+  pipe.transform().setRotation(Quat::euler(0, 0, 90));  // its x axis now points along world y
+  auto& cap = pipe.addComponent<CapsuleCollider>();
+  cap.setDirection(0);
+  cap.setRadius(0.5f);
+  cap.setHeight(3);
+  Rigidbody& body = dynamicBox({-10, 3, 0}, {1, 1, 1});
+  body.setKinematic(true);
+  GameObject& knob = world.createObject("knob", &body.gameObject());
+  knob.transform().setLocalPosition({2, 0, 0});
+  knob.addComponent<SphereCollider>().setRadius(0.25f);
+  GameObject& rod = world.createObject("rod", &body.gameObject());
+  rod.transform().setLocalPosition({0, 0, 2});
+  auto& rodCap = rod.addComponent<CapsuleCollider>();
+  rodCap.setDirection(2);
+  rodCap.setRadius(0.2f);
+  rodCap.setHeight(1);
+  const float s = 1 / std::sqrt(2.0f);
+  const Vec3 up{0, 1, 0}, down{0, -1, 0};
+  const ExactCase cases[] = {
+      {"down onto the ball's top", {0, 2, 20}, down, true, {0, 0.7f, 20}, up},
+      {"down onto the ball's flank",
+       {0.3f, 2, 20},
+       down,
+       true,
+       {0.3f, 0.35f + std::sqrt(0.35f * 0.35f - 0.09f), 20},
+       Vec3{0.3f, std::sqrt(0.35f * 0.35f - 0.09f), 0} / 0.35f},
+      {"slanted onto the ball",
+       {-3, 3.35f, 20},
+       {s, -s, 0},
+       true,
+       Vec3{-0.35f * s, 0.35f + 0.35f * s, 20},
+       {-s, s, 0}},
+      {"past the ball: no hit on it, the floor below",
+       {0.36f, 2, 20},
+       down,
+       true,
+       {0.36f, 0, 20},
+       up},
+      {"down onto the standing capsule's cap", {10, 5, 0}, down, true, {10, 3.5f, 0}, up},
+      {"level onto the capsule's side",
+       {10, 2.4f, -4},
+       {0, 0, 1},
+       true,
+       {10, 2.4f, -0.5f},
+       {0, 0, -1}},
+      {"slanted onto the cap's rim",
+       {12, 5, 0},
+       {-s, -s, 0},
+       true,
+       Vec3{10 + 0.5f * s, 3 + 0.5f * s, 0},
+       {s, s, 0}},
+      {"from inside the capsule down onto the floor", {10, 1, 0}, down, true, {10, 0, 0}, up},
+      {"down onto the body's box", {-10, 9, 0}, down, true, {-10, 3.5f, 0}, up},
+      {"down onto the body's sphere", {-8, 9, 0}, down, true, {-8, 3.25f, 0}, up},
+      {"level onto the body's capsule end",
+       {-10, 3, 9},
+       {0, 0, -1},
+       true,
+       {-10, 3, 2.5f},
+       {0, 0, 1}},
+      {"down onto the body's capsule", {-10, 9, 2.1f}, down, true, {-10, 3.2f, 2.1f}, up},
+  };
+  for (const ExactCase& c : cases) expectExact(physics, c);
+  auto onBall = physics.raycast({0, 2, 20}, {0, -1, 0});
+  ASSERT_TRUE(onBall);
+  EXPECT_EQ(onBall->rigidbody.get(), &ball);
+  auto onRod = physics.raycast({-10, 9, 2.1f}, {0, -1, 0});
+  ASSERT_TRUE(onRod);
+  EXPECT_EQ(onRod->collider->gameObject().name(), "rod");
+  EXPECT_EQ(onRod->rigidbody.get(), &body);
 }
 
 }  // namespace
