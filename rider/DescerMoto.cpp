@@ -79,12 +79,16 @@ bool DescerMoto::lookUp() {
 void DescerMoto::createWalker() {
   Transform& bike = motoActual->transform();
   Vec3 at;
-  if (fistSpawning) {
+  // A scene whose bikes start at one of several spawn points has no single place beside the
+  // bike to name: without `SpawnTPC` the first walker appears beside the bike too.
+  if (fistSpawning && SpawnTPC) {
     at = SpawnTPC->position();
-    fistSpawning = false;
-    LoadingImage->setActive(false);
   } else {
     at = bike.position() + kBesideTheBike;
+  }
+  if (fistSpawning) {
+    fistSpawning = false;
+    LoadingImage->setActive(false);
   }
   const TemplateRef& walker = controladorDaMoto->ThirdPersonController;
   Result<GameObject*> made =

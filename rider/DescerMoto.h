@@ -1,10 +1,11 @@
 #pragma once
 // Walk mode, the scene object tagged "DescerDaMoto": switches the local rider between riding
 // and walking. Play starts on foot: 2.5 s into the scene the rider gets off and the walker
-// appears at `SpawnTPC`; later the get-off key (shown by the bike's crash state once the bike
-// has stood still) and the get-on key (shown while the walker stands in the bike's get-on
-// zone) switch back and forth. While walking the bike is parked: kinematic, its controller
-// off, its kickstand down and its rider hidden. Nothing here is replicated.
+// appears at `SpawnTPC`, or beside the bike in a scene that names none; later the get-off key
+// (shown by the bike's crash state once the bike has stood still) and the get-on key (shown
+// while the walker stands in the bike's get-on zone) switch back and forth. While walking the
+// bike is parked: kinematic, its controller off, its kickstand down and its rider hidden.
+// Nothing here is replicated.
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
@@ -26,8 +27,8 @@ class DescerMoto : public WalkModeState {
   Ref<GameObject> DeliveryCanvas;  // optional: a scene without deliveries has none
   Ref<GameObject> OficinaCanvas;   // optional: a scene without a garage has none
   Ref<GameObject> TpcUIMainCanvas, TpcUIMainMOBILE;  // the walker's controls
-  Ref<Transform> SpawnTPC;                           // where the first walker appears
-  Ref<GameObject> LoadingImage;                      // hidden when the first walker appears
+  Ref<Transform> SpawnTPC;       // where the first walker appears; beside the bike when unset
+  Ref<GameObject> LoadingImage;  // hidden when the first walker appears
 
   // Found on the local player's bike once 2.5 s have passed.
   Ref<GameObject> motoActual;

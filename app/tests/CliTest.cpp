@@ -60,6 +60,53 @@ class Cli : public ::testing::Test {
     return motorua::test::runProgram(MOTORUA_BINARY, std::move(args), dir, fileSizeLimit);
   }
 
+  /// A headless run of `scene` watching the walk mode, every 6 frames at 60 frames a second
+  /// (sample i is at (i + 1) / 10 s); every event found its target and nothing was an error.
+  struct WalkRun {
+    json walker, key, bike, parked, loading, camera;  // parked: the bike is kinematic
+  };
+  WalkRun walkRun(const char* scene, const std::string& input, int frames, int events,
+                  const std::string& prefs = "") {
+    std::string report = (dir / "walk-report.json").string();
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     scene,
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--every",
+                                     "6",
+                                     "--input",
+                                     input,
+                                     "--report",
+                                     report,
+                                     "--watch",
+                                     "tag=Animal",
+                                     "--watch",
+                                     "path=ChaveDescerUI/ChaveB",
+                                     "--watch",
+                                     "tag=Moto",
+                                     "--watch",
+                                     "tag=Moto#Rigidbody.isKinematic",
+                                     "--watch",
+                                     "path=LoadingHud/LoadingImage",
+                                     "--watch",
+                                     "path=Main Camera"};
+    if (!prefs.empty()) args.insert(args.end(), {"--prefs", prefs});
+    Outcome o = run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    if (o.code != 0) return {};
+    json r = json::parse(readText(report));
+    EXPECT_EQ(r["events"], events);
+    expectNoErrors(r);
+    auto& w = r["watches"];
+    return {w[0]["samples"], w[1]["samples"], w[2]["samples"],
+            w[3]["samples"], w[4]["samples"], w[5]["samples"]};
+  }
+  static bool shown(const json& sample) { return sample.contains("value"); }
+  static float at(const json& sample, int axis) {
+    return sample["value"]["position"][axis].get<float>();
+  }
+
   fs::path dir;
 };
 
@@ -282,40 +329,7 @@ TEST_F(Cli, RidesTheTestTrackHoldingTheOnScreenThrottleButton) {
 TEST_F(Cli, TheTestRideStartsOnFootWalksToTheBikeGetsOnAndRidesOff) {
   std::string input = file("walk.json", std::string(R"({"events": [)") + kGetOn + R"(
     {"time": 4.0, "type": "press", "path": "Moto/DrivingControls/Forward"}]})");
-  std::string report = (dir / "walk-report.json").string();
-  Outcome o = run({"--headless",
-                   "--scene",
-                   "TestRide",
-                   "--frames",
-                   "480",
-                   "--every",
-                   "6",
-                   "--input",
-                   input,
-                   "--report",
-                   report,
-                   "--watch",
-                   "tag=Animal",
-                   "--watch",
-                   "path=ChaveDescerUI/ChaveB",
-                   "--watch",
-                   "tag=Moto",
-                   "--watch",
-                   "tag=Moto#Rigidbody.isKinematic",
-                   "--watch",
-                   "path=LoadingHud/LoadingImage"});
-  ASSERT_EQ(o.code, 0) << o.err;
-  json r = json::parse(readText(report));
-  EXPECT_EQ(r["events"], 4);
-  expectNoErrors(r);
-  // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
-  auto& walker = r["watches"][0]["samples"];
-  auto& key = r["watches"][1]["samples"];
-  auto& bike = r["watches"][2]["samples"];
-  auto& parked = r["watches"][3]["samples"];
-  auto& loading = r["watches"][4]["samples"];
-  auto shown = [](const json& s) { return s.contains("value"); };
-  auto at = [](const json& s, int axis) { return s["value"]["position"][axis].get<float>(); };
+  auto [walker, key, bike, parked, loading, camera] = walkRun("TestRide", input, 480, 4);
   ASSERT_EQ(walker.size(), 80u);
   for (int i = 0; i <= 23; ++i) {  // up to 2.4 s: riding, no walker yet
     EXPECT_FALSE(shown(walker[i])) << i;
@@ -385,26 +399,61 @@ TEST_F(Cli, RidesIntoTheWallCrashesThrowsTheRagdollAndRespawnsFromTheButton) {
 #endif
 
 #ifdef MOTORUA_HAS_WORLD
+// The city starts on foot beside the bike, inside its get-on zone, so its key shows at once;
+// clicked once the start is over (3 s), it puts the rider on the bike.
+constexpr double kCityGetOn = 3.1;
+constexpr const char* kGetOnKey = "ChaveDescerUI/ChaveB";
+
+TEST_F(Cli, TheCityStartsOnFootBesideTheBikeAndTheGetOnKeyPutsTheRiderOnIt) {
+  std::string input = file("city-on-foot.json", R"({"events": [
+    {"time": 3.1, "type": "click", "path": "ChaveDescerUI/ChaveB"},
+    {"time": 3.5, "type": "press", "path": "Moto/DrivingControls/Forward"}]})");
+  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
+  auto [walker, key, bike, parked, loading, camera] = walkRun("Game", input, 360, 2, prefs);
+  ASSERT_EQ(walker.size(), 60u);
+  for (int i = 0; i <= 23; ++i) {  // up to 2.4 s: on the bike behind the loading picture
+    EXPECT_FALSE(shown(walker[i])) << i;
+    EXPECT_TRUE(shown(loading[i])) << i;
+  }
+  // 2.6 s: on foot beside the bike, which stands parked; the chase camera is off.
+  ASSERT_TRUE(shown(walker[25])) << walker[25].dump();
+  EXPECT_NEAR(at(walker[25], 0), at(bike[25], 0) + 1.5f, 0.05f);
+  EXPECT_NEAR(at(walker[25], 2), at(bike[25], 2), 0.05f);
+  EXPECT_EQ(parked[25]["value"], true);
+  EXPECT_FALSE(shown(loading[25]));
+  EXPECT_FALSE(shown(camera[25]));
+  EXPECT_TRUE(shown(key[29])) << "standing in the get-on zone";
+  // The click at 3.1 s gets on; the throttle from 3.5 s rides off north.
+  for (int i = 31; i < 60; ++i) {
+    EXPECT_FALSE(shown(walker[i])) << i;
+    EXPECT_FALSE(shown(key[i])) << i;
+    EXPECT_EQ(parked[i]["value"], false) << i;
+    EXPECT_TRUE(shown(camera[i])) << i;
+  }
+  EXPECT_GT(at(bike[59], 2), at(bike[30], 2) + 5) << "rode off";
+}
+
 TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   // Solo in the city from the crossing at the origin, heading north: the first job's pick-up
-  // is 100 m up the road at the right kerb and its delivery 100 m further. The rider stops at
-  // each, presses the shown button and rides on.
+  // is 100 m up the road at the right kerb and its delivery 100 m further. The rider gets on,
+  // stops at each, presses the shown button and rides on.
   const char* forward = "Moto/DrivingControls/Forward";
   const char* brake = "Moto/DrivingControls/Backward";
   json events = json::array();
   auto at = [&](double t, const char* type, const char* path) {
     events.push_back({{"time", t}, {"type", type}, {"path", path}});
   };
-  at(0.5, "press", forward);
-  at(3.0, "release", forward);
-  at(11.6, "press", brake);
-  at(12.85, "release", brake);
-  at(13.4, "click", "EntregaHud/Coletar");
-  at(13.9, "press", forward);
-  at(16.4, "release", forward);
-  at(24.0, "press", brake);
-  at(25.6, "release", brake);
-  at(26.0, "click", "EntregaHud/Entregar");
+  at(kCityGetOn, "click", kGetOnKey);
+  at(3.5, "press", forward);
+  at(6.0, "release", forward);
+  at(14.6, "press", brake);
+  at(15.85, "release", brake);
+  at(16.4, "click", "EntregaHud/Coletar");
+  at(16.9, "press", forward);
+  at(19.4, "release", forward);
+  at(27.0, "press", brake);
+  at(28.6, "release", brake);
+  at(29.0, "click", "EntregaHud/Entregar");
   std::string input = file("city.json", json({{"events", events}}).dump());
   std::string report = (dir / "city-report.json").string();
   // The menu's solo choice, which the game scene reads; traffic off, so that the road is the
@@ -414,7 +463,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
                    "--scene",
                    "Game",
                    "--frames",
-                   "1620",
+                   "1800",
                    "--every",
                    "30",
                    "--input",
@@ -434,7 +483,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
   EXPECT_EQ(r["scene"]["index"], 2);
-  EXPECT_EQ(r["events"], 10);
+  EXPECT_EQ(r["events"], 11);
   // A click on a hidden button would be an error: both buttons showed when pressed.
   expectNoErrors(r);
   auto sample = [&](int watch, double time) -> json {
@@ -443,22 +492,22 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
     return nullptr;
   };
   // Stopped at each point, a few metres from it.
-  for (auto [time, z] : {std::pair{13.5, 100.0}, std::pair{26.0, 200.0}}) {
+  for (auto [time, z] : {std::pair{16.5, 100.0}, std::pair{29.0, 200.0}}) {
     auto p = sample(0, time)["value"]["position"];
     EXPECT_NEAR(p[2].get<double>(), z, 2.5) << time;
     EXPECT_NEAR(p[0].get<double>(), 0, 1) << time;
   }
-  EXPECT_EQ(sample(1, 13.5)["value"], 0.0) << "nothing paid for the pick-up";
-  EXPECT_EQ(sample(2, 13.5)["value"], "R$ 0");
+  EXPECT_EQ(sample(1, 16.5)["value"], 0.0) << "nothing paid for the pick-up";
+  EXPECT_EQ(sample(2, 16.5)["value"], "R$ 0");
   // The bag rides on the bike between the two stops (a hidden object reads as missing).
-  EXPECT_TRUE(sample(3, 12.0).contains("missing")) << "no bag before the pick-up";
-  EXPECT_FALSE(sample(3, 20.0).contains("missing")) << "the bag during the delivery";
-  EXPECT_TRUE(sample(3, 27.0).contains("missing")) << "delivered";
-  double paid = sample(1, 27.0)["value"].get<double>();
+  EXPECT_TRUE(sample(3, 15.0).contains("missing")) << "no bag before the pick-up";
+  EXPECT_FALSE(sample(3, 23.0).contains("missing")) << "the bag during the delivery";
+  EXPECT_TRUE(sample(3, 30.0).contains("missing")) << "delivered";
+  double paid = sample(1, 30.0)["value"].get<double>();
   EXPECT_GE(paid, 20);
   EXPECT_LE(paid, 50);
   // Shown as "R$ 39,68": a comma for the cents.
-  std::string shown = sample(2, 27.0)["value"];
+  std::string shown = sample(2, 30.0)["value"];
   ASSERT_EQ(shown.rfind("R$ ", 0), 0u) << shown;
   std::string number = shown.substr(3);
   ASSERT_EQ(number.find('.'), std::string::npos) << shown;
@@ -470,15 +519,16 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
 }
 TEST_F(Cli, RidesTheCityWithTrafficAndNoVehicleIsInsideAnotherOrUnderTheGround) {
   // Solo in the city with traffic on (nothing stored: the default), for 60 s of game time: the
-  // rider rides north, stops, rides on and stops again while the traffic drives around.
+  // rider gets on, rides north, stops, rides on and stops again while the traffic drives around.
   const char* forward = "Moto/DrivingControls/Forward";
   const char* brake = "Moto/DrivingControls/Backward";
   json events = json::array();
   auto at = [&](double t, const char* type, const char* path) {
     events.push_back({{"time", t}, {"type", type}, {"path", path}});
   };
-  at(1.0, "press", forward);
-  at(3.5, "release", forward);
+  at(kCityGetOn, "click", kGetOnKey);
+  at(4.0, "press", forward);
+  at(6.5, "release", forward);
   at(12.0, "press", brake);
   at(13.5, "release", brake);
   at(30.0, "press", forward);

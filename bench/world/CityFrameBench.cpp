@@ -1,9 +1,9 @@
 // Cost of one frame of the game scene on the headless runner: the whole city (its static
-// colliders, lamps, stations, points and managers) with one bike riding up a street, one
-// physics step per frame so every sample holds a step. The bike holds about 10 m/s from its
-// throttle button, as a rider would. Once with the traffic switched off, once with 32 traffic
-// vehicles on the road around the bike. "game s per s" is the real-time factor: game seconds
-// run per second of the machine.
+// colliders, lamps, stations, points and managers) with one bike, got on from the start on
+// foot, riding up a street, one physics step per frame so every sample holds a step. The bike
+// holds about 10 m/s from its throttle button, as a rider would. Once with the traffic
+// switched off, once with 32 traffic vehicles on the road around the bike. "game s per s" is
+// the real-time factor: game seconds run per second of the machine.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "controls/MobileButtonHandler.h"
 #include "platform/core/World.h"
 #include "platform/traffic/TrafficSpawner.h"
+#include "rider/DescerMoto.h"
 #include "testkit/game/Bikes.h"
 #include "world/TrafficToggleButton.h"
 
@@ -37,6 +38,9 @@ struct City {
       spawner->spawnInterval = 0.05f;
     }
     bike = device.bikes().at(0);
+    // The city starts on foot beside the bike: once the start is over, the get-on key.
+    while (world().time() < 3.1) world().frame();
+    world().findWithTag("DescerDaMoto")->getComponent<DescerMoto>()->GetOnMotto();
     throttle = bike->transform()
                    .find("DrivingControls/Forward")
                    ->gameObject()

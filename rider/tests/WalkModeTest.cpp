@@ -77,6 +77,26 @@ TEST_F(WalkMode, PlayStartsOnFootTheWalkerAppearingAtItsSpawnPointAFrameAfter2_5
   EXPECT_EQ(world->findAllWithTag("Animal").size(), 1u) << "repeating the get-off adds none";
 }
 
+// A scene whose bikes start at one of several spawn points names no spawn point for the
+// walker: the first one appears beside the bike wherever it was placed, inside its get-on zone.
+TEST_F(WalkMode, WithoutASpawnPointTheFirstWalkerAppearsBesideTheBikeWhereverItStarts) {
+  walk->SpawnTPC.reset();
+  until(1);
+  bike().transform().setPositionAndRotation({40, 0.3f, -25}, Quat::euler(0, 90, 0));
+  world->frame();
+  const Vec3 start = bike().transform().position();
+  until(2.6);
+  ASSERT_TRUE(walker());
+  const Vec3 bikeAt = bike().transform().position(), at = walker()->transform().position();
+  EXPECT_NEAR(at.x, bikeAt.x + 1.5f, 0.01f);
+  EXPECT_NEAR(at.z, bikeAt.z, 0.01f);
+  EXPECT_LT(distance(at, start), 2.0f) << "not at the origin";
+  EXPECT_FALSE(walk->LoadingImage->activeSelf());
+  world->frame();
+  EXPECT_TRUE(status().ActiveSubida) << "standing in the zone, the get-on key is offered";
+  EXPECT_TRUE(key("ChaveB").activeSelf());
+}
+
 TEST_F(WalkMode, GettingOnRestoresTheBikeItsControlsAndCamerasWhereItStands) {
   until(3.1);
   const Vec3 at = bike().transform().position();

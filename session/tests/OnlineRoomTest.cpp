@@ -39,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kThrottle = "w";
 const std::string kRows = "MenuHud/Online/Salas/Conteudo";
+// The city starts on foot beside the bike; this key puts the rider on it.
+const std::string kGetOn = "ChaveDescerUI/ChaveB";
 
 /// One game process: `motorua --headless --realtime` from the loading scene, with its own
 /// preference file, timeline and report in `dir`.
@@ -235,7 +237,8 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
                                             "tag=Moto[1]",
                                             "path=Chat/Linhas/Conteudo/ChatLine#Text.text",
                                             "path=MenuHud/CaixaErro/Texto#Text.text"};
-  // The host makes a room for two from the menu, rides a little, says hello and leaves.
+  // The host makes a room for two from the menu, gets on the bike it starts beside, rides a
+  // little, says hello and leaves.
   GameProcess host(dir.path, "host", server->baseUrl(), 2100,
                    R"({"string": {"playername": "Piloto1"}})",
                    timeline({{2.8,
@@ -245,6 +248,7 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
                               "\"type\": \"choose\", \"path\": "
                               "\"MenuHud/Online/Criar/Jogadores\", \"index\": 0"},
                              {3.0, click("MenuHud/Online/Criar/Hospedar")},
+                             {10, click(kGetOn)},
                              {18, key(true)},
                              {20, key(false)},
                              {24,
@@ -263,13 +267,15 @@ TEST_F(OnlineRoom, TwoPlayersRideAndChatAThirdIsRefusedAndTheHostLeavingEndsIt) 
       25))
       << "the host's room is listed";
 
-  // The other player finds it in the list and joins by the row's control, then rides.
+  // The other player finds it in the list and joins by the row's control, then gets on and
+  // rides.
   GameProcess client(dir.path, "client", server->baseUrl(), 1900,
                      R"({"string": {"playername": "Piloto2"}})",
                      timeline({{3.0, click("MenuHud/Online/Atualizar")},
                                {5.0, click(kRows + "/SalaLinha/Entrar")},
-                               {9, key(true)},
-                               {11, key(false)}}),
+                               {10, click(kGetOn)},
+                               {11, key(true)},
+                               {13, key(false)}}),
                      watches);
   ASSERT_TRUE(until(
       [&] {

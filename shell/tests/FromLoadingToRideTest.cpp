@@ -101,16 +101,18 @@ class FromLoadingToRide : public ::testing::Test {
 };
 
 TEST_F(FromLoadingToRide, UnlockConfirmAndRideTheSecondBikeThenFindItAgainNextRun) {
-  // 60 frames a second: the menu is there from 2 s; the ride starts at 3.2 s.
+  // 60 frames a second: the menu is there from 2 s; the city from 3.2 s, on foot beside the
+  // bike from 5.7 s; the rider gets on at 6.4 s.
   Json r = run(R"(
     {"time": 2.5, "type": "click", "path": "MenuHud/Carrossel/Direita"},
     {"time": 2.7, "type": "click", "path": "MenuHud/Bloqueios/PainelLink/Desbloquear"},
     {"time": 2.9, "type": "click", "path": "MenuHud/Carrossel/Selecionar"},
     {"time": 3.1, "type": "click", "path": "MenuHud/Carrossel/Jogar"},
-    {"time": 4.5, "type": "keyDown", "key": "w"})",
-               600);
+    {"time": 6.4, "type": "click", "path": "ChaveDescerUI/ChaveB"},
+    {"time": 7.5, "type": "keyDown", "key": "w"})",
+               780);
   ASSERT_TRUE(r.isObject());
-  EXPECT_EQ(r.find("events")->asInteger(), 5) << "every click found its button";
+  EXPECT_EQ(r.find("events")->asInteger(), 6) << "every click found its button";
   EXPECT_EQ(r.find("scene")->find("name")->asString(), "Game");
   double menuAt = firstSeen(r, 0);
   EXPECT_GE(menuAt, 2.0);

@@ -164,8 +164,15 @@ TEST_F(WindowScreenshot, TheCityFromTheChaseCameraShowsRoadBuildingsAndSky) {
   std::string output;
   // The menu's solo choice, which the game scene reads.
   std::ofstream(dir / "prefs.json") << R"({"int": {"Mode": 2}})";
-  // Two seconds: the chase camera has swung in behind the bike.
-  ASSERT_EQ(run("--scene Game --frames 120 --screenshot '" + shot.string() + "'", output), 0)
+  // The city starts on foot beside the bike, at its get-on key; two seconds after getting on
+  // the chase camera has swung in behind the bike.
+  const fs::path timeline = dir / "get-on.json";
+  std::ofstream(timeline) << R"({"events": [
+    {"time": 3.1, "type": "click", "path": "ChaveDescerUI/ChaveB"}]})";
+  ASSERT_EQ(run("--scene Game --frames 306 --input '" + timeline.string() + "' --screenshot '" +
+                    shot.string() + "'",
+                output),
+            0)
       << output;
   Picture pic;
   ASSERT_TRUE(pic.load(shot)) << "no PNG written\n" << output;
