@@ -84,6 +84,90 @@ TEST_F(TwoBikes, TheRemoteCopyFollowsTheOwnerAndSimulatesNothing) {
   EXPECT_FLOAT_EQ(hostBikeOnClient->rawCustomAccelerationAxis.value(), 2);
 }
 
+std::vector<Rigidbody*> bodiesOf(MotoController* m) {
+  return m->gameObject().getComponentsInChildren<Rigidbody>(true);
+}
+
+TEST_F(TwoBikes, ARemoteCopyHoldsTheOwnersPoseOnKinematicBodies) {
+  // The host holds its bike pitched 30 degrees nose up, clear of the ground.
+  pin(*hostBike);
+  const Quat pitched = Quat::euler({-30, 0, 0});
+  const Vec3 held{0, 1.5f, -100};
+  hostBike->transform().setPositionAndRotation(held, pitched);
+  std::vector<Rigidbody*> owner = bodiesOf(hostBike), copy = bodiesOf(hostBikeOnClient);
+  ASSERT_EQ(copy.size(), 5u) << "body, fork, front wheel, swing arm, rear wheel";
+  ASSERT_EQ(owner.size(), copy.size());
+  float worstTilt = 0, worstPart = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    setInput(*clientBike, {2, 0, 0});  // the client rides its own bike meanwhile
+    pump();
+    if (frame < 30) continue;  // the pose has had time to arrive
+    worstTilt = std::max(worstTilt, angle(hostBikeOnClient->transform().rotation(), pitched));
+    for (std::size_t i = 0; i < copy.size(); ++i)
+      worstPart = std::max(worstPart, distance(copy[i]->position(), owner[i]->position()));
+  }
+  EXPECT_LT(worstTilt, 2.0f) << "pitched as on its owner";
+  EXPECT_LT(distance(hostBikeOnClient->transform().position(), held), 0.01f);
+  EXPECT_LT(worstPart, 0.02f)
+      << "no wheel or fork falls or drifts away from where its owner has it";
+  for (auto* rb : copy) EXPECT_TRUE(rb->isKinematic()) << rb->gameObject().path();
+  // The client's own bike simulates as before.
+  for (auto* rb : bodiesOf(clientBike)) EXPECT_FALSE(rb->isKinematic()) << rb->gameObject().path();
+  EXPECT_GT(clientBike->GetSpeed(), 5);
+}
+
+TEST_F(TwoBikes, ACopyMovesWithItsOwnersSpeed) {
+  float ownerSpeed = 0, copySpeed = 0;
+  int samples = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    setInput(*hostBike, {2, 0, 0});
+    pump();
+    if (frame < 180) continue;  // up to speed, and the samples flowing
+    ownerSpeed += hostBike->rb->velocity().z;
+    copySpeed += hostBikeOnClient->rb->velocity().z;
+    ++samples;
+  }
+  ownerSpeed /= float(samples);
+  copySpeed /= float(samples);
+  ASSERT_GT(ownerSpeed, 5);
+  EXPECT_NEAR(copySpeed, ownerSpeed, 0.15f * ownerSpeed)
+      << "the copy's body is moved, not teleported: what it touches feels its speed";
+}
+
+TEST_F(TwoBikes, ABikeKeptAfterItsDespawnSimulatesAgain) {
+  NetworkObject& kept = *clientBikeOnHost->networkObject();
+  for (auto* rb : bodiesOf(clientBikeOnHost)) ASSERT_TRUE(rb->isKinematic());
+  ASSERT_TRUE(kept.despawn(false).ok());
+  for (auto* rb : bodiesOf(clientBikeOnHost))
+    EXPECT_FALSE(rb->isKinematic()) << rb->gameObject().path() << ": its own setting again";
+  // Dropped from a little height it lands on its wheels and stays on the track.
+  clientBikeOnHost->transform().setPosition({10, 1, -100});
+  pump(120);
+  float y = clientBikeOnHost->transform().position().y;
+  EXPECT_LT(y, 0.6f);
+  EXPECT_GT(y, 0.1f);
+  EXPECT_GT(clientBikeOnHost->fWheelRb->position().y, 0.2f) << "not through the ground";
+}
+
+TEST_F(TwoBikes, AnOwnersBikeStopsAgainstAStandingCopy) {
+  // The client's bike stands 6 m ahead of the host's.
+  pin(*clientBike);
+  clientBike->transform().setPosition({0, 0.3f, -94});
+  pump(30);
+  Vec3 standing = clientBikeOnHost->transform().position();
+  ASSERT_LT(distance(standing, {0, 0.3f, -94}), 0.05f);
+  float closest = 1e9f;
+  for (int frame = 0; frame < 240; ++frame) {
+    setInput(*hostBike, {2, 0, 0});
+    pump();
+    closest = std::min(
+        closest, clientBikeOnHost->transform().position().z - hostBike->transform().position().z);
+  }
+  EXPECT_GT(closest, 0.5f) << "the host's bike never rides through the copy";
+  EXPECT_LT(distance(clientBikeOnHost->transform().position(), standing), 0.01f)
+      << "nor shoves it off where its owner holds it";
+}
+
 TEST_F(TwoBikes, OnlyOtherPlayersBikesCarryANamePlate) {
   auto plateOf = [](MotoController* m) { return m->NamePlate.get(); };
   EXPECT_EQ(plateOf(hostBike), nullptr);

@@ -43,6 +43,19 @@ void GameObject::countListeners(int n) {
   for (GameObject* g = this; g; g = g->parent()) g->listenersBelow_ += n;
 }
 
+void GameObject::setRemotelyDriven(bool on) {
+  if (remotelyDriven_ == on) return;
+  bool before = remotelyDriven();
+  remotelyDriven_ = on;
+  if (remotelyDriven() != before) world_.remoteDrivingChanged(*this);
+}
+
+bool GameObject::remotelyDriven() const {
+  for (const GameObject* g = this; g; g = g->parent())
+    if (g->remotelyDriven_) return true;
+  return false;
+}
+
 void GameObject::setActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;

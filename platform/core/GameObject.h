@@ -49,6 +49,15 @@ class GameObject : public Object {
   /// Kept across scene loads (roots only; a child is detached first).
   bool persistent() const { return persistent_; }
 
+  /// Marks an object whose pose another device owns and sends (the network layer sets it on
+  /// the roots it copies from elsewhere). The physics layer keeps every body at and below such
+  /// an object kinematic, whatever the body's own setting, so it follows what is sent instead
+  /// of simulating on its own.
+  void setRemotelyDriven(bool on);
+  bool remotelyDrivenSelf() const { return remotelyDriven_; }
+  /// Set on this object or on one above it.
+  bool remotelyDriven() const;
+
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
@@ -120,6 +129,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object joins the World
   bool persistent_ = false;
+  bool remotelyDriven_ = false;
   std::uint64_t order_ = 0;
   int listenersBelow_ = 0;
   Transform transform_;

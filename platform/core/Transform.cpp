@@ -95,10 +95,13 @@ void Transform::setRotation(Quat r) {
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat r) {
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-  localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();
-  invalidate();
+  setPoseSilently(p, r);
   written();
+}
+
+void Transform::moveTo(Vec3 p, Quat r) {
+  setPoseSilently(p, r);
+  owner_.world().transformMoved(owner_);
 }
 
 void Transform::setPoseSilently(Vec3 p, Quat r) {
@@ -168,6 +171,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   Vec3 p = position();
   Quat r = rotation();
   Vec3 s = lossyScale();
+  bool wasDriven = owner_.remotelyDriven();
   int listeners = owner_.listenersBelow_;
   if (parent_) {
     parent_->owner_.countListeners(-listeners);
@@ -189,6 +193,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
   invalidate();
   if (wasRoot != (parent_ == nullptr)) owner_.world().rootsChanged(owner_, parent_ == nullptr);
   owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
+  if (owner_.remotelyDriven() != wasDriven) owner_.world().remoteDrivingChanged(owner_);
   written();
 }
 

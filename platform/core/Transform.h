@@ -39,6 +39,11 @@ class Transform {
   void setRotation(Quat r);
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
   void setPositionAndRotation(Vec3 p, Quat r);
+  /// The same write heard as the next point of a continuous motion rather than a jump:
+  /// kinematic bodies at and below it glide there during the next physics step, with the speed
+  /// that takes, so what they meet is pushed as by a moving body. Dynamic ones are teleported
+  /// as by any other write.
+  void moveTo(Vec3 p, Quat r);
   /// For the physics layer writing simulated poses back: no teleport notification.
   void setPoseSilently(Vec3 worldPos, Quat worldRot);
 

@@ -164,6 +164,14 @@ void World::transformWritten(GameObject& go) {
   for (auto& s : systems_) s->onTransformWritten(go);
 }
 
+void World::transformMoved(GameObject& go) {
+  for (auto& s : systems_) s->onTransformMoved(go);
+}
+
+void World::remoteDrivingChanged(GameObject& go) {
+  for (auto& s : systems_) s->onRemoteDrivingChanged(go);
+}
+
 void World::destroy(GameObject& go) {
   if (go.destroyed_) return;
   std::vector<GameObject*> stack{&go};

@@ -46,6 +46,11 @@ class WorldSystem {
   virtual void onStage(Stage) {}
   /// An object's transform was written from outside the physics write-back.
   virtual void onTransformWritten(GameObject&) {}
+  /// As above, for a write that continues a motion (Transform::moveTo) rather than a jump.
+  virtual void onTransformMoved(GameObject& go) { onTransformWritten(go); }
+  /// Whether the object (and so its subtree) is driven from another device changed: it was
+  /// marked or cleared, or it moved under or out from under a marked object.
+  virtual void onRemoteDrivingChanged(GameObject&) {}
   /// The object (and its subtree) became active or inactive in the hierarchy.
   virtual void onActiveChanged(GameObject&, bool /*active*/) {}
   /// The object is about to be destroyed; components are still there.
@@ -185,6 +190,8 @@ class World {
   void objectDeactivated(GameObject& go);
   void componentEnabledChanged(Component& c);
   void transformWritten(GameObject& go);
+  void transformMoved(GameObject& go);
+  void remoteDrivingChanged(GameObject& go);
   void tagChanged(std::string_view from, std::string_view to);
   void rootsChanged(GameObject& go, bool isRoot);
   void reportFailure(const char* what, const Component* c, const std::exception& e);

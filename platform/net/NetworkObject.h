@@ -31,7 +31,8 @@ class NetworkObject : public Component {
   bool isSceneObject() const { return sceneId_ != 0; }
   std::uint64_t sceneId() const { return sceneId_; }
   /// Spawned and owned elsewhere: its root follows transform sync, so its rigid bodies must be
-  /// kinematic. The physics layer reads this.
+  /// kinematic. The session marks the root remotely driven (GameObject), which the physics
+  /// layer reads.
   bool isRemoteCopy() const { return isSpawned() && !isOwner(); }
   const std::string& templateId() const { return templateId_; }
 

@@ -246,8 +246,9 @@ void NetworkSystem::interpolate() {
     NetworkTransform* t = o->sync_.get();
     if (!t || !t->hasSample_ || t->blend_ >= 1 || o->isOwner()) continue;
     t->blend_ = std::min(1.f, t->blend_ + step);
-    o->transform().setPositionAndRotation(lerp(t->fromPos_, t->samplePos_, t->blend_),
-                                          slerp(t->fromRot_, t->sampleRot_, t->blend_));
+    // A motion, not a jump: the copy's kinematic bodies carry its speed into what they touch.
+    o->transform().moveTo(lerp(t->fromPos_, t->samplePos_, t->blend_),
+                          slerp(t->fromRot_, t->sampleRot_, t->blend_));
   }
 }
 

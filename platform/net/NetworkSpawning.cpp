@@ -69,6 +69,9 @@ void NetworkSystem::registerSpawned(NetworkObject& o) {
   byNetId_[o.netId_] = &o;
   spawned_.push_back(&o);
   if (o.playerObject_) playerObjects_[o.owner_] = &o;
+  // A copy of another device's object follows its transform sync: its bodies must not
+  // simulate here.
+  o.gameObject().setRemotelyDriven(o.isRemoteCopy());
 }
 
 void NetworkSystem::unregister(NetworkObject& o) {
@@ -79,6 +82,7 @@ void NetworkSystem::unregister(NetworkObject& o) {
     if (it != playerObjects_.end() && it->second.get() == &o) playerObjects_.erase(it);
   }
   o.netId_ = 0;
+  o.gameObject().setRemotelyDriven(false);
 }
 
 Result<void> NetworkSystem::spawn(NetworkObject& o, std::uint64_t owner, bool playerObject,

@@ -183,6 +183,7 @@ void NetworkSystem::teardown() {
     o->netId_ = 0;
     o->owner_ = NetworkObject::kServerClientId;
     o->playerObject_ = false;
+    o->gameObject().setRemotelyDriven(false);
     if (dynamic) {
       o->despawning_ = true;
       world_.destroy(o->gameObject());

@@ -26,7 +26,7 @@ btTransform PhysicsImpl::comTransform(const BodyData& b, const btTransform& pose
 void PhysicsImpl::applyBodyConfig(BodyData& b) {
   Rigidbody& rb = *b.owner;
   btRigidBody& body = *b.body;
-  bool kin = rb.isKinematic_;
+  bool kin = rb.isKinematic();
   int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   body.setCollisionFlags(flags);
@@ -152,6 +152,16 @@ void PhysicsImpl::teleport(BodyData& b) {
   followBody(b);
 }
 
+void PhysicsImpl::glide(BodyData& b) {
+  btTransform pose = poseOf(b.owner->transform());
+  if (!finiteTransform(pose)) {
+    warn("refused a non-finite pose for the body of '" + b.owner->gameObject().path() + "'");
+    return;
+  }
+  b.moveTarget = pose;
+  b.hasMove = true;
+}
+
 bool PhysicsImpl::blewUp(const BodyData& b) const {
   const btRigidBody& body = *b.body;
   if (body.getActivationState() == DISABLE_SIMULATION) return true;
@@ -181,10 +191,8 @@ void PhysicsImpl::recoverAssembly(BodyData& first) {
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
     body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    b->force = b->impulse = b->accel = b->velChange = btVector3(0, 0, 0);
-    b->torque = b->angImpulse = b->angAccel = b->angVelChange = btVector3(0, 0, 0);
+    b->dropForces();
     b->preVelocity = btVector3(0, 0, 0);
-    b->pending = false;
     teleport(*b);
   }
   // The joints' accumulated impulses went non-finite with their bodies.
@@ -228,9 +236,7 @@ void PhysicsImpl::integrate(BodyData& b, float dt) {
   w *= std::max(0.0f, 1.0f - rb.angularDrag_ * dt);
   body.setAngularVelocity(w);
   limitAngular(b);
-  b.force = b.impulse = b.accel = b.velChange = btVector3(0, 0, 0);
-  b.torque = b.angImpulse = b.angAccel = b.angVelChange = btVector3(0, 0, 0);
-  b.pending = false;
+  b.dropForces();
 }
 
 }  // namespace motorua::detail

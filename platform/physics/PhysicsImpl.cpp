@@ -183,11 +183,15 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
   b->body->setWorldTransform(p);
   b->body->setInterpolationWorldTransform(p);
   b->depth = depthOf(rb.gameObject());
+  rb.remote_ = rb.gameObject().remotelyDriven();
   rb.data_ = b.get();
   BodyData& ref = *b;
   bodies.push_back(std::move(b));
-  applyBodyConfig(ref);
+  // Added while it still has its mass: Bullet files a body added with none as static for good,
+  // and would neither give a kinematic one the speed of its moves nor ever simulate it once
+  // it turns dynamic.
   dyn.addRigidBody(ref.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  applyBodyConfig(ref);
   structureDirty = true;
 }
 

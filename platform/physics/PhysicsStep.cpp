@@ -49,7 +49,7 @@ void PhysicsImpl::sync(bool step) {
   }
 }
 
-void PhysicsImpl::transformWritten(GameObject& root) {
+void PhysicsImpl::transformWritten(GameObject& root, bool motion) {
   if (bodies.empty() && colliders.empty()) return;
   const Transform& rootT = root.transform();
   // Subtrees without bodies or colliders are left out by the World's count.
@@ -58,7 +58,11 @@ void PhysicsImpl::transformWritten(GameObject& root) {
       Component* comp = g.components()[i].get();
       if (comp->transformListener() == kListenerBody) {
         auto* rb = static_cast<Rigidbody*>(comp);
-        if (rb->data_) teleport(*rb->data_);
+        if (!rb->data_) continue;
+        if (motion && rb->data_->kinematic)
+          glide(*rb->data_);
+        else
+          teleport(*rb->data_);
       } else if (comp->transformListener() == kListenerCollider) {
         auto* col = static_cast<Collider*>(comp);
         ColliderData* c = col->data_;
@@ -91,6 +95,17 @@ void PhysicsImpl::transformWritten(GameObject& root) {
   if (root.transformListenersBelow() > 0) walk(walk, root);
 }
 
+void PhysicsImpl::remoteDrivingChanged(GameObject& root) {
+  // Rare (a copy spawned, ownership moved, a subtree moved under or out of a copy), so the
+  // list of bodies is gathered here rather than kept.
+  for (Rigidbody* rb : root.getComponentsInChildren<Rigidbody>(true)) {
+    bool remote = rb->gameObject().remotelyDriven();
+    if (remote == rb->remote_) continue;
+    rb->remote_ = remote;
+    if (rb->data_) applyBodyConfig(*rb->data_);
+  }
+}
+
 // ---- the step ----
 
 void PhysicsImpl::step() {
@@ -109,13 +124,15 @@ void PhysicsImpl::step() {
         body.setWorldTransform(comTransform(b, b.moveTarget));
         dyn.updateSingleAabb(&body);
       }
+      // Forces do nothing to a kinematic body; kept, they would all land at once when it
+      // turns dynamic again.
+      if (b.pending) b.dropForces();
       b.preVelocity = btVector3(0, 0, 0);
       continue;
     }
     if (b.pending) body.activate(true);
     if (!body.isActive()) {
-      b.force = b.impulse = b.accel = b.velChange = btVector3(0, 0, 0);
-      b.torque = b.angImpulse = b.angAccel = b.angVelChange = btVector3(0, 0, 0);
+      b.dropForces();
       b.preVelocity = btVector3(0, 0, 0);
       continue;
     }

@@ -103,7 +103,15 @@ void PhysicsWorld::onStage(Stage s) {
 }
 
 void PhysicsWorld::onTransformWritten(GameObject& go) {
-  impl_->transformWritten(go);
+  impl_->transformWritten(go, false);
+}
+
+void PhysicsWorld::onTransformMoved(GameObject& go) {
+  impl_->transformWritten(go, true);
+}
+
+void PhysicsWorld::onRemoteDrivingChanged(GameObject& go) {
+  impl_->remoteDrivingChanged(go);
 }
 
 float combineMaterialValues(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {

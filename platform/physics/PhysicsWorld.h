@@ -67,6 +67,8 @@ class PhysicsWorld : public WorldSystem {
 
   void onStage(Stage s) override;
   void onTransformWritten(GameObject& go) override;
+  void onTransformMoved(GameObject& go) override;
+  void onRemoteDrivingChanged(GameObject& go) override;
 
   detail::PhysicsImpl& impl() { return *impl_; }
 

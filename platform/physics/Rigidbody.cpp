@@ -160,7 +160,7 @@ Quat Rigidbody::rotation() const {
 
 void Rigidbody::movePosition(Vec3 p) {
   if (!finite(p, "position")) return;
-  if (data_ && isKinematic_) {
+  if (data_ && isKinematic()) {
     btTransform base =
         data_->hasMove ? data_->moveTarget : btTransform(bt(rotation()), bt(position()));
     base.setOrigin(bt(p));
@@ -177,7 +177,7 @@ void Rigidbody::moveRotation(Quat r) {
     return;
   }
   r = r.normalized();
-  if (data_ && isKinematic_) {
+  if (data_ && isKinematic()) {
     btTransform base =
         data_->hasMove ? data_->moveTarget : btTransform(bt(rotation()), bt(position()));
     base.setRotation(bt(r));
@@ -251,7 +251,7 @@ bool Rigidbody::isSleeping() const {
 }
 
 void Rigidbody::sleep() {
-  if (!data_ || isKinematic_) return;
+  if (!data_ || isKinematic()) return;
   data_->body->setLinearVelocity(btVector3(0, 0, 0));
   data_->body->setAngularVelocity(btVector3(0, 0, 0));
   data_->body->setActivationState(ISLAND_SLEEPING);

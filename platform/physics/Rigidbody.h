@@ -31,8 +31,10 @@ class Rigidbody : public Component {
   void setUseGravity(bool on) { useGravity_ = on; }
 
   /// A kinematic body is moved by its transform and by movePosition / moveRotation only;
-  /// it pushes dynamic bodies and raises trigger events.
-  bool isKinematic() const { return isKinematic_; }
+  /// it pushes dynamic bodies and raises trigger events. A body at or below an object driven
+  /// from another device is kinematic whatever it is set to; what it is set to comes back
+  /// when that ends.
+  bool isKinematic() const { return isKinematic_ || remote_; }
   void setKinematic(bool on);
 
   /// Rad/s; +infinity for unlimited.
@@ -97,7 +99,8 @@ class Rigidbody : public Component {
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
   bool useGravity_ = true;
-  bool isKinematic_ = false;
+  bool isKinematic_ = false;  // its own setting
+  bool remote_ = false;       // driven from another device, as last seen by the physics
   bool automaticCenterOfMass_ = true;
   Vec3 centerOfMass_;
   float maxAngularVelocity_ = kDefaultMaxAngularVelocity;

@@ -47,6 +47,7 @@ class Probe : public NetworkBehaviour {
   std::vector<std::string> journal;  // "<var> <prev>-><next>"
   bool ownerAtCreate = false;
   bool spawnedAtCreate = false;
+  bool drivenAtCreate = false;  // its root marked as driven from another device
   float speedAtCreate = -1;
   std::string nameAtCreate;
   std::size_t notesAtCreate = 99;
@@ -58,6 +59,7 @@ class Probe : public NetworkBehaviour {
   void onCreate() override {
     ownerAtCreate = isOwner();
     spawnedAtCreate = isSpawned();
+    drivenAtCreate = gameObject().remotelyDriven();
     speedAtCreate = speed.value();
     nameAtCreate = name.value().str();
     notesAtCreate = journal.size();

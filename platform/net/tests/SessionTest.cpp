@@ -88,11 +88,35 @@ TEST_F(NetSession, SpawnAndDespawnAreSeenEverywhere) {
     EXPECT_NEAR(o->transform().position().x, 3, 1e-4);
     EXPECT_NEAR(o->transform().position().z, 4, 1e-4);
     EXPECT_EQ(o->isRemoteCopy(), d.get() != &client(1));
+    // Its bodies are made at creation, so the mark is there before it.
+    EXPECT_EQ(d->probeOf(o)->drivenAtCreate, o->isRemoteCopy());
+    EXPECT_EQ(o->gameObject().remotelyDriven(), o->isRemoteCopy());
   }
   ASSERT_TRUE(made.value()->getComponent<NetworkObject>()->despawn().ok());
   ASSERT_TRUE(pumpUntil([&] { return !h.byId(id) && !client(1).byId(id) && !client(2).byId(id); }));
   EXPECT_EQ(client(1).countAlive("Moto"), 0u);
   EXPECT_EQ(client(2).countAlive("Moto"), 0u);
+}
+
+TEST_F(NetSession, ACopyIsDrivenFromAfarUntilItStopsBeingACopy) {
+  NetDevice& h = startSession(1);
+  auto driven = [](NetworkObject* o) { return o && o->gameObject().remotelyDriven(); };
+  auto chat = [](NetDevice& d) { return d.world->find("Chat")->getComponent<NetworkObject>(); };
+  ASSERT_TRUE(pumpUntil([&] { return chat(client(1))->isSpawned() && h.playerOf(1); }));
+  // Scene objects are the server's: driven from afar on the client only.
+  EXPECT_FALSE(driven(chat(h)));
+  EXPECT_TRUE(driven(chat(client(1))));
+  NetworkObject* player = h.playerOf(1);
+  EXPECT_TRUE(driven(player));
+  EXPECT_FALSE(driven(client(1).playerOf(1)));
+  // Despawned but kept, the server's copy is a local object of its own again.
+  ASSERT_TRUE(player->despawn(false).ok());
+  EXPECT_FALSE(driven(player));
+  // The session ending hands the scene objects back to each device.
+  h.manager->shutdown();
+  ASSERT_TRUE(pumpUntil([&] { return !client(1).manager->isListening(); }));
+  EXPECT_FALSE(chat(client(1))->isSpawned());
+  EXPECT_FALSE(driven(chat(client(1))));
 }
 
 TEST_F(NetSession, GameCodeSpawnsAnInstantiatedObjectForAClient) {

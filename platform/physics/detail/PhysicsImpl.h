@@ -88,6 +88,11 @@ struct BodyData {
   btVector3 torque{0, 0, 0}, angImpulse{0, 0, 0}, angAccel{0, 0, 0}, angVelChange{0, 0, 0};
   bool pending = false;
   bool hasMove = false;
+  void dropForces() {
+    force = impulse = accel = velChange = btVector3(0, 0, 0);
+    torque = angImpulse = angAccel = angVelChange = btVector3(0, 0, 0);
+    pending = false;
+  }
   btTransform moveTarget = btTransform::getIdentity();  // object pose
   btVector3 preVelocity{0, 0, 0};
 };
@@ -179,7 +184,9 @@ struct PhysicsImpl {
     shapesDirty = true;
   }
   void step();
-  void transformWritten(GameObject& go);
+  /// `motion`: the write continues a motion, so kinematic bodies glide there in the next step.
+  void transformWritten(GameObject& go, bool motion);
+  void remoteDrivingChanged(GameObject& go);
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, int mask);
   bool sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& hit);
 
@@ -187,6 +194,8 @@ struct PhysicsImpl {
   void rebuildBody(BodyData& b);
   void applyBodyConfig(BodyData& b);
   void teleport(BodyData& b);
+  /// A kinematic body's move to where its transform now is, made during the next step.
+  void glide(BodyData& b);
   /// True when the last step left the body non-finite, or Bullet took it out of the simulation
   /// (it does so, silently and for good, to a body flung past what its bounds can hold).
   bool blewUp(const BodyData& b) const;
