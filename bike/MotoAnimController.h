@@ -17,7 +17,8 @@ class MotoController;
 class MotoAnimController : public NetworkBehaviour {
  public:
   // Replicated.
-  NetVar<float> speed{this, 0.0f};  // m/s along the bike's forward axis, negative backwards
+  // m/s along the bike's forward axis, negative backwards; sent to the cm/s.
+  NetVar<float> speed{this, 0.0f, NetStep{0.01f}};
 
   // Set in content.
   Ref<GameObject> hipIK;              // carries the hip constraint; its parent carries the rig

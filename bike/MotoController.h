@@ -54,10 +54,11 @@ class MotoController : public NetworkBehaviour {
   bool wheelieInput = false;
   bool stoppieInput = false;
 
-  // Replicated, in this order.
-  NetVar<float> customLeanAxis{this, 0.0f};
-  NetVar<float> rawCustomAccelerationAxis{this, 0.0f};
-  NetVar<float> pickUpSpeed{this, 0.0f};
+  // Replicated, in this order; the other copies only show the axes and the pick-up, which are
+  // sent in thousandths.
+  NetVar<float> customLeanAxis{this, 0.0f, NetStep{0.001f}};
+  NetVar<float> rawCustomAccelerationAxis{this, 0.0f, NetStep{0.001f}};
+  NetVar<float> pickUpSpeed{this, 0.0f, NetStep{0.001f}};
   NetVar<FixedString32> playerName{this};
   NetVar<FixedString512> message{this};
 

@@ -18,11 +18,12 @@ class MotoAnimController;
 class MotoProceduralIKHandler : public NetworkBehaviour {
  public:
   // Replicated, in this order.
-  NetVar<float> leanFowardAngle{this, 0.0f};    // degrees, forward lean of the rider
-  NetVar<float> leanSidewaysAngle{this, 0.0f};  // degrees, side lean of the rider
+  // The angles pose the other copies' riders only: sent to 0.05°.
+  NetVar<float> leanFowardAngle{this, 0.0f, NetStep{0.05f}};    // degrees, forward lean
+  NetVar<float> leanSidewaysAngle{this, 0.0f, NetStep{0.05f}};  // degrees, side lean
   NetVar<bool> isOnWheelie{this, false};
   NetVar<Vec3> impactDirectionNV{this, Vec3{0, 0, 1}};
-  NetVar<float> turnAngleXNV{this, 0.0f};
+  NetVar<float> turnAngleXNV{this, 0.0f, NetStep{0.05f}};  // degrees, the bike's pitch
   NetVar<float> stuntModeBodyNV{this, 0.0f};
   NetVar<float> wheelieFactorNV{this, 0.0f};
 

@@ -32,9 +32,11 @@ class MotoSuspensionManager : public NetworkBehaviour {
   SoftJointLimitSpring fSpring;
   TickSubscription t;
 
-  // Replicated, in this order.
-  NetVar<float> fSuspensionElevation{this, 0.0f};  // m of the fork from rest, never negative
-  NetVar<float> rSuspensionAngle{this, 0.0f};      // degrees of the swing arm from rest, 0 ... 180
+  // Replicated, in this order: they pose the other copies only, so go to half a millimetre and
+  // 0.05°.
+  NetVar<float> fSuspensionElevation{this, 0.0f, NetStep{0.0005f}};  // m of the fork from rest
+  NetVar<float> rSuspensionAngle{this, 0.0f,
+                                 NetStep{0.05f}};  // degrees of the swing arm, 0 ... 180
 
   /// The network-tick handler: the owner publishes its fork and swing-arm offsets.
   void tick();

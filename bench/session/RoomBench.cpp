@@ -2,7 +2,9 @@
 // the test track, joined through the real motorua-services and riding, paced to the wall clock
 // at 60 frames a second. Measured: the bytes each player's transport sends and receives per
 // second while all eight ride (the relay's DTLS framing comes on top), and the time from a
-// client's join to its own bike riding on its device.
+// client's join to its own bike riding on its device. A client's upload is split by what it
+// carried: its messages (poses, variables, calls), their command headers, the transport's
+// datagram headers, acknowledgements, pings and resends, and what the relay tunnel made of it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -105,6 +107,61 @@ struct Room {
   }
 };
 
+/// What one device's session and transport have sent so far, each figure a counter.
+struct Sent {
+  enum {
+    kUp,
+    kDown,
+    kPoses,
+    kVars,
+    kCalls,
+    kFraming,
+    kHeaders,
+    kAcks,
+    kPings,
+    kResent,
+    kOther,
+    kDatagrams,
+    kTunnel,
+    kTunnelDatagrams,
+    kFigures
+  };
+  static constexpr const char* kNames[kFigures] = {
+      "up B/s",         "down B/s",       "up poses B/s",  "up vars B/s",          "up calls B/s",
+      "up framing B/s", "up headers B/s", "up acks B/s",   "up pings B/s",         "up resent B/s",
+      "up other B/s",   "up datagrams/s", "up tunnel B/s", "up tunnel datagrams/s"};
+  std::uint64_t v[kFigures] = {};
+
+  static Sent of(const NetworkSystem& net) {
+    Sent s;
+    const NetworkSystem::SentMessages& m = net.sentMessages();
+    net::SentTraffic t = net.sentTraffic();
+    s.v[kUp] = net.bytesSent();
+    s.v[kDown] = net.bytesReceived();
+    s.v[kPoses] = m.poses;
+    s.v[kVars] = m.vars;
+    s.v[kCalls] = m.calls;
+    // The messages' own command headers: what reliable and unreliable sends held beyond them.
+    std::uint64_t messages = m.poses + m.vars + m.calls + m.objects + m.session;
+    std::uint64_t commands = t.reliable + t.unreliable;
+    s.v[kFraming] = commands > messages ? commands - messages : 0;
+    s.v[kHeaders] = t.headers;
+    s.v[kAcks] = t.acks;
+    s.v[kPings] = t.pings;
+    s.v[kResent] = t.resent;
+    s.v[kOther] = t.other;
+    s.v[kDatagrams] = t.datagrams;
+    s.v[kTunnel] = t.tunnel;
+    s.v[kTunnelDatagrams] = t.tunnelDatagrams;
+    return s;
+  }
+  Sent operator-(const Sent& o) const {
+    Sent d;
+    for (std::size_t k = 0; k < kFigures; ++k) d.v[k] = v[k] - o.v[k];
+    return d;
+  }
+};
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -150,25 +207,22 @@ void BM_EightRidingBikesThroughTheRelay(benchmark::State& state) {
       return;
     }
     for (int f = 0; f < kWarmUp / kFrame; ++f) room.ride();
-    std::vector<std::uint64_t> sent0, received0;
-    for (auto& d : room.devices) {
-      sent0.push_back(d->world->system<NetworkSystem>()->bytesSent());
-      received0.push_back(d->world->system<NetworkSystem>()->bytesReceived());
-    }
+    std::vector<Sent> before;
+    for (auto& d : room.devices) before.push_back(Sent::of(*d->world->system<NetworkSystem>()));
     auto start = Clock::now();
     for (int f = 0; f < kMeasured / kFrame; ++f) room.ride();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> up, down;
+    // Each figure is the median over the clients, per second.
+    std::vector<std::vector<double>> up(Sent::kFigures);
     for (size_t i = 1; i < room.devices.size(); ++i) {
-      auto* net = room.devices[i]->world->system<NetworkSystem>();
-      up.push_back(double(net->bytesSent() - sent0[i]) / seconds);
-      down.push_back(double(net->bytesReceived() - received0[i]) / seconds);
+      Sent d = Sent::of(*room.devices[i]->world->system<NetworkSystem>()) - before[i];
+      for (std::size_t k = 0; k < Sent::kFigures; ++k) up[k].push_back(double(d.v[k]) / seconds);
     }
-    auto* hostNet = host.world->system<NetworkSystem>();
-    state.counters["client up B/s"] = median(up);
-    state.counters["client down B/s"] = median(down);
-    state.counters["host up B/s"] = double(hostNet->bytesSent() - sent0[0]) / seconds;
-    state.counters["host down B/s"] = double(hostNet->bytesReceived() - received0[0]) / seconds;
+    for (std::size_t k = 0; k < Sent::kFigures; ++k)
+      state.counters[std::string("client ") + Sent::kNames[k]] = median(up[k]);
+    Sent hostSent = Sent::of(*host.world->system<NetworkSystem>()) - before[0];
+    state.counters["host up B/s"] = double(hostSent.v[Sent::kUp]) / seconds;
+    state.counters["host down B/s"] = double(hostSent.v[Sent::kDown]) / seconds;
     state.counters["join to riding s"] = median(joins);
     state.counters["bikes seen"] = double(room.devices.back()->bikes().size());
     for (auto& d : room.devices)

@@ -215,7 +215,8 @@ TEST_F(TwoBikes, SuspensionIsPublishedAtTheTickAndPosedOnTheCopy) {
   EXPECT_NEAR(owner->fSuspensionElevation.value(), elevation, 0.01f);
   EXPECT_GT(owner->rSuspensionAngle.value(), 0.1f);
   // The copy shows the fork along its direction and the arm turned by the published angle.
-  EXPECT_FLOAT_EQ(copy->fSuspensionElevation.value(), owner->fSuspensionElevation.value());
+  // Sent to the half millimetre: the copy is within half of that.
+  EXPECT_NEAR(copy->fSuspensionElevation.value(), owner->fSuspensionElevation.value(), 0.00026f);
   Vec3 fork = copy->fSuspension->transform().localPosition();
   Vec3 expected =
       copy->fSuspensionInitialPos + copy->fSuspensionDirection * copy->fSuspensionElevation.value();

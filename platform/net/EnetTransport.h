@@ -14,6 +14,15 @@ namespace motorua::net {
 
 /// Initialises ENet once for the process; false when it could not start.
 bool initEnet();
+
+/// The newest reliable sequence number sent on each channel of one connection.
+struct ReliableSent {
+  bool any[wire::kChannelCount] = {};
+  std::uint16_t last[wire::kChannelCount] = {};
+};
+/// Adds one datagram that ENet sent on a connection to `traffic`, command by command.
+void countDatagram(std::span<const std::uint8_t> datagram, ReliableSent& seen,
+                   SentTraffic& traffic);
 /// Fills `out` from a numeric address or a host name; "" and "0.0.0.0" are any address.
 bool resolve(const std::string& address, std::uint16_t port, ENetAddress& out);
 
@@ -87,6 +96,11 @@ class EnetTransport : public Transport {
   void flush() override { enet_host_flush(host_); }
   std::uint64_t bytesSent() const override { return host_->totalSentData; }
   std::uint64_t bytesReceived() const override { return host_->totalReceivedData; }
+  SentTraffic sentTraffic() const override {
+    SentTraffic t = traffic_;
+    t.datagrams = host_->totalSentPackets;
+    return t;
+  }
 
   ENetHost* host() { return host_; }
 
@@ -153,6 +167,7 @@ class EnetTransport : public Transport {
   }
   ENetHost* host_;
   ENetPacket* packet_ = nullptr;
+  SentTraffic traffic_;  // what a subclass that sees the datagrams counts
   bool listening_;
   bool serving_ = false;  // between the first poll of a frame and the sweep that ends it
   std::chrono::steady_clock::time_point lastSweep_ = std::chrono::steady_clock::now();

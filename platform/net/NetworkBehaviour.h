@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -25,6 +26,13 @@ class NetworkBehaviour;
 class NetworkManager;
 
 enum class NetRead : std::uint8_t { Everyone, Owner };
+
+/// Sends a float variable in whole steps of `size`, for a value the other copies only show: they
+/// see it rounded to the step, a change that keeps it on the same step is not sent, and the
+/// writer's own copy keeps the exact value. Values beyond ±2^30 steps go whole.
+struct NetStep {
+  float size = 0;
+};
 enum class NetWrite : std::uint8_t { Owner, Server };
 
 /// Value types a variable or a server call argument may have.
@@ -98,9 +106,16 @@ class NetVarBase {
 
  protected:
   friend class NetworkSystem;
+  /// The kind encode() writes now.
+  virtual wire::Kind wireKind() const { return kind_; }
   virtual void encode(wire::Writer& w) const = 0;
+  bool accepts(wire::Kind k) const { return k == kind_ || (step_ > 0 && k == wire::Kind::Int); }
   /// Applies a value from the network; raises the notification when `notify` and it changed.
   virtual void apply(const wire::Value& v, bool notify) = 0;
+  /// True when encode() would send what was sent last (only a variable sent in steps knows).
+  virtual bool sameAsSent() const { return false; }
+  /// Keeps what encode() sends now as what was sent last.
+  virtual void sent() {}
   /// Both log their refusal.
   Result<void> checkWrite() const;
   Result<void> checkText(std::string_view text) const;
@@ -114,6 +129,7 @@ class NetVarBase {
   NetWrite write_;
   bool dirty_ = false;             // queued for the next tick
   std::uint64_t dirtyOrigin_ = 0;  // the client whose write is queued (the server relays it)
+  float step_ = 0;                 // > 0: a float sent in steps of this size
 };
 
 /// A replicated variable: everyone reads, the owner (or the server) writes. Every copy is told
@@ -124,6 +140,11 @@ class NetVar final : public NetVarBase {
   explicit NetVar(NetworkBehaviour* owner, T initial = T{}, NetRead read = NetRead::Everyone,
                   NetWrite write = NetWrite::Owner)
       : NetVarBase(owner, NetTraits<T>::kind, read, write), value_(std::move(initial)) {}
+  NetVar(NetworkBehaviour* owner, T initial, NetStep step, NetRead read = NetRead::Everyone,
+         NetWrite write = NetWrite::Owner) requires std::is_same_v<T, float>
+      : NetVar(owner, initial, read, write) {
+    step_ = step.size > 0 ? step.size : 0;
+  }
 
   const T& value() const { return value_; }
   operator const T&() const { return value_; }
@@ -160,15 +181,41 @@ class NetVar final : public NetVarBase {
   }
 
  private:
-  void encode(wire::Writer& w) const override { w.put(value_); }
+  std::optional<std::int32_t> steps() const {
+    if constexpr (std::is_same_v<T, float>) {
+      if (step_ > 0) return wire::toSteps(value_, step_);
+    }
+    return std::nullopt;
+  }
+  wire::Kind wireKind() const override { return steps() ? wire::Kind::Int : kind_; }
+  void encode(wire::Writer& w) const override {
+    if (auto n = steps())
+      w.put(int(*n));
+    else
+      w.put(value_);
+  }
+  bool sameAsSent() const override {
+    auto n = steps();
+    return n && stepsSent_ && *n == sentSteps_;
+  }
+  void sent() override {
+    auto n = steps();
+    stepsSent_ = n.has_value();
+    sentSteps_ = n.value_or(0);
+  }
   void apply(const wire::Value& v, bool notify) override {
     T next = NetTraits<T>::from(v);
+    if constexpr (std::is_same_v<T, float>) {
+      if (v.kind == wire::Kind::Int) next = wire::fromSteps(v.i, step_);
+    }
     if (netEqual(value_, next)) return;
     T prev = value_;
     value_ = next;
     if (notify) this->notify([&] { onValueChanged.invoke(prev, value_); });
   }
   T value_;
+  bool stepsSent_ = false;
+  std::int32_t sentSteps_ = 0;
 };
 
 /// Who sent a server call.

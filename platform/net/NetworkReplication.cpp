@@ -8,7 +8,6 @@
 #include "platform/net/NetworkSystem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace motorua {
 
@@ -58,8 +57,21 @@ void NetworkSystem::markDirty(NetVarBase& v, std::uint64_t origin) {
 
 void NetworkSystem::clearDirty() {
   for (auto& d : dirty_)
-    if (auto* b = d.behaviour.get(); b && d.var < b->vars_.size()) b->vars_[d.var]->dirty_ = false;
+    if (auto* b = d.behaviour.get(); b && d.var < b->vars_.size()) {
+      b->vars_[d.var]->dirty_ = false;
+      b->vars_[d.var]->sent();
+    }
   dirty_.clear();
+}
+
+void NetworkSystem::dropUnchanged() {
+  // A variable sent in steps that is back on, or never left, the step it was last sent at.
+  std::erase_if(dirty_, [](const Dirty& d) {
+    NetworkBehaviour* b = d.behaviour.get();
+    if (!b || d.var >= b->vars_.size() || !b->vars_[d.var]->sameAsSent()) return false;
+    b->vars_[d.var]->dirty_ = false;
+    return true;
+  });
 }
 
 Result<void> NetworkSystem::sendCall(NetworkBehaviour& b, ServerCallBase& c,
@@ -94,7 +106,7 @@ bool NetworkSystem::checkEntries(const std::vector<wire::Entry>& entries, std::u
       return false;
     }
     NetVarBase& v = *b->vars_[e.var];
-    if (v.kind_ != e.value.kind) {
+    if (!v.accepts(e.value.kind)) {
       why = "wrong value type";
       return false;
     }
@@ -126,6 +138,7 @@ void NetworkSystem::applyEntries(const std::vector<wire::Entry>& entries, std::u
 void NetworkSystem::tick() {
   ticks_->raise(world_);
   if (role_ == Role::None) return;
+  dropUnchanged();
   collectSamples();
   if (role_ == Role::Client) {
     sendTickTo(0, encodeVarsFor(true, 0), samples_);
@@ -157,7 +170,7 @@ bool NetworkSystem::encodeVarsFor(bool toServer, std::uint64_t receiver) {
     if (!o || !o->isSpawned()) continue;
     NetVarBase& v = *b->vars_[d.var];
     if (!toServer && (v.dirtyOrigin_ == receiver || !readable(v, *o, receiver))) continue;
-    v.encode(varsBuilder_.entry(o->netId_, b->index_, v.index_, v.kind_));
+    v.encode(varsBuilder_.entry(o->netId_, b->index_, v.index_, v.wireKind()));
   }
   return varsBuilder_.entries() > 0;
 }
@@ -168,8 +181,8 @@ void NetworkSystem::sendTickTo(std::uint32_t peer, bool vars,
   // one transport command instead of two. Poses alone go unreliable.
   out_.clear();
   if (vars) {
-    varsBuilder_.finish(out_, samples);
-    sendToPeer(peer, wire::Channel::Reliable, out_);
+    std::size_t poses = varsBuilder_.finish(out_, samples);
+    sendToPeer(peer, wire::Channel::Reliable, out_, poses);
   } else if (!samples.empty()) {
     wire::encodeTransforms(out_, samples);
     sendToPeer(peer, wire::Channel::Unreliable, out_);
@@ -185,9 +198,13 @@ void NetworkSystem::collectSamples() {
     if (o->isOwner()) {
       Vec3 p = o->transform().position();
       Quat r = o->transform().rotation();
-      if (t->sent_ && netEqual(p, t->sentPos_) && std::memcmp(&r, &t->sentRot_, sizeof r) == 0)
+      // A pose that would go out as the bytes sent last is not sent again, but once a second,
+      // in case that last one was lost.
+      if (t->sent_ && wire::samePoseOnWire(p, r, t->sentPos_, t->sentRot_) &&
+          ++t->unchangedTicks_ < tickRate_)
         continue;
       t->sent_ = true;
+      t->unchangedTicks_ = 0;
       t->sentPos_ = p;
       t->sentRot_ = r;
       samples_.push_back({o->netId_, p, r, ++t->sendSeq_});

@@ -173,7 +173,7 @@ void NetworkSystem::encodeSpawn(NetworkObject& o, std::uint64_t receiver, wire::
     NetworkBehaviour* b = o.behaviours_[bi].get();
     if (!b) continue;
     for (auto* v : b->vars_)
-      if (readable(*v, o, receiver)) v->encode(spawnBuilder_.value(bi, v->index_, v->kind_));
+      if (readable(*v, o, receiver)) v->encode(spawnBuilder_.value(bi, v->index_, v->wireKind()));
   }
   spawnBuilder_.finish(out);
 }

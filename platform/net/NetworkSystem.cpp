@@ -63,6 +63,9 @@ std::uint64_t NetworkSystem::bytesSent() const {
 std::uint64_t NetworkSystem::bytesReceived() const {
   return transport_ ? transport_->bytesReceived() : 0;
 }
+net::SentTraffic NetworkSystem::sentTraffic() const {
+  return transport_ ? transport_->sentTraffic() : net::SentTraffic{};
+}
 
 std::string NetworkSystem::clientName(std::uint64_t id) {
   return "client " + std::to_string(id);
@@ -244,9 +247,33 @@ void NetworkSystem::onStage(Stage s) {
   }
 }
 
-void NetworkSystem::sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w) {
-  if (transport_)
-    transport_->send(peer, std::uint8_t(ch), w.bytes(), ch == wire::Channel::Reliable);
+void NetworkSystem::sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w,
+                               std::size_t poseBytes) {
+  if (!transport_ || w.size() == 0) return;
+  transport_->send(peer, std::uint8_t(ch), w.bytes(), ch == wire::Channel::Reliable);
+  SentMessages& s = sentMessages_;
+  switch (wire::MsgType(w.bytes()[0])) {
+    case wire::MsgType::Transforms:
+      s.poses += w.size();
+      break;
+    case wire::MsgType::Update:
+      s.poses += poseBytes;
+      s.vars += w.size() - poseBytes;
+      break;
+    case wire::MsgType::Vars:
+      s.vars += w.size();
+      break;
+    case wire::MsgType::ServerCall:
+      s.calls += w.size();
+      break;
+    case wire::MsgType::Spawn:
+    case wire::MsgType::Despawn:
+      s.objects += w.size();
+      break;
+    default:
+      s.session += w.size();
+      break;
+  }
 }
 
 void NetworkSystem::warnPeer(Peer* p, const std::string& text) {

@@ -16,6 +16,7 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/net/Transport.h"
 #include "platform/net/Wire.h"
 
 namespace motorua {
@@ -96,6 +97,16 @@ class NetworkSystem final : public WorldSystem {
   // Traffic counters of the transport (0 without one).
   std::uint64_t bytesSent() const;
   std::uint64_t bytesReceived() const;
+  net::SentTraffic sentTraffic() const;
+  /// Bytes of the messages this device sent, before the transport's framing, by what they held.
+  struct SentMessages {
+    std::uint64_t poses = 0;    // transform samples, alone or inside a tick's update
+    std::uint64_t vars = 0;     // variable updates
+    std::uint64_t calls = 0;    // server calls
+    std::uint64_t objects = 0;  // spawns and despawns
+    std::uint64_t session = 0;  // the handshake
+  };
+  const SentMessages& sentMessages() const { return sentMessages_; }
 
   void onStage(Stage s) override;
   void onObjectDestroying(GameObject& go) override;
@@ -136,6 +147,7 @@ class NetworkSystem final : public WorldSystem {
   /// Queues a variable for the next tick; `origin` is the client whose value it is.
   void markDirty(NetVarBase& v, std::uint64_t origin);
   void clearDirty();
+  void dropUnchanged();
   void collectSamples();
   bool encodeVarsFor(bool toServer, std::uint64_t receiver);
   void sendTickTo(std::uint32_t peer, bool vars, std::span<const wire::TransformSample> samples);
@@ -152,7 +164,9 @@ class NetworkSystem final : public WorldSystem {
   void unregister(NetworkObject& o);
   void encodeSpawn(NetworkObject& o, std::uint64_t receiver, wire::Writer& out);
   void broadcastSpawn(NetworkObject& o);
-  void sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w);
+  /// `poseBytes`: how much of an update message its transform samples take.
+  void sendToPeer(std::uint32_t peer, wire::Channel ch, const wire::Writer& w,
+                  std::size_t poseBytes = 0);
   void warnPeer(Peer* p, const std::string& text);
   static std::string clientName(std::uint64_t id);
   /// Raises a manager event, guarded like any callback.
@@ -180,6 +194,7 @@ class NetworkSystem final : public WorldSystem {
   double tickAcc_ = 0;
   std::string disconnectReason_;
   int clientWarnings_ = 0;
+  SentMessages sentMessages_;
 
   std::vector<Peer> peers_;  // by transport peer (server), or the one server peer (client)
   std::unordered_map<std::uint64_t, std::uint32_t> peerOfClient_;

@@ -28,6 +28,7 @@ class NetworkTransform : public Component {
   Vec3 sentPos_;
   Quat sentRot_;
   std::uint16_t sendSeq_ = 0;
+  int unchangedTicks_ = 0;  // ticks the pose has kept the sent one's bytes
   // Remote side.
   bool hasSeq_ = false;
   std::uint16_t recvSeq_ = 0;  // of the newest sample taken; older ones are dropped

@@ -34,6 +34,7 @@ struct Proxy {
   std::uint16_t peer = 0;
   ENetSocket socket = ENET_SOCKET_NULL;
   ENetAddress address{};
+  ReliableSent sent;  // what ENet sent to this peer, to count its resends
 };
 
 class RelayTransport final : public EnetTransport {
@@ -157,6 +158,7 @@ class RelayTransport final : public EnetTransport {
         ENetBuffer b{message_.data() + proto::kHeaderSize, message_.size() - proto::kHeaderSize};
         int n = enet_socket_receive(p.socket, &from, &b, 1);
         if (n <= 0) break;
+        countDatagram({message_.data() + proto::kHeaderSize, std::size_t(n)}, p.sent, traffic_);
         proto::writeHeader(message_.data(), proto::Kind::Data, p.peer);
         sendMessage({message_.data(), proto::kHeaderSize + std::size_t(n)});
       }
@@ -185,7 +187,10 @@ class RelayTransport final : public EnetTransport {
   void sendTunnel() {
     while (std::size_t n = link_->takeDatagram(datagram_)) {
       ENetBuffer b{datagram_.data(), n};
-      enet_socket_send(host_->socket, &relay_, &b, 1);
+      if (enet_socket_send(host_->socket, &relay_, &b, 1) > 0) {
+        traffic_.tunnel += n;
+        ++traffic_.tunnelDatagrams;
+      }
       lastOut_ = enet_time_get();
     }
   }

@@ -15,6 +15,67 @@ bool initEnet() {
   return ok;
 }
 
+namespace {
+std::uint16_t be16(const std::uint8_t* p) {
+  return std::uint16_t((p[0] << 8) | p[1]);
+}
+}  // namespace
+
+void countDatagram(std::span<const std::uint8_t> d, ReliableSent& seen, SentTraffic& t) {
+  if (d.size() < 2) {
+    t.other += d.size();
+    return;
+  }
+  std::uint16_t flags = be16(d.data());
+  std::size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  t.headers += std::min(at, d.size());
+  if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) at = d.size();  // never used here
+  while (at + sizeof(ENetProtocolCommandHeader) <= d.size()) {
+    const std::uint8_t* c = d.data() + at;
+    std::uint8_t command = c[0] & ENET_PROTOCOL_COMMAND_MASK;
+    std::size_t size = enet_protocol_command_size(command);
+    if (size == 0 || at + size > d.size()) break;
+    // Every form that carries data has its length right after a 16-bit field of its own, but
+    // the reliable one, whose length follows the command header.
+    std::size_t lengthAt = command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE ? 4 : 6;
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_ACKNOWLEDGE:
+        t.acks += size;
+        break;
+      case ENET_PROTOCOL_COMMAND_PING:
+        t.pings += size;
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT: {
+        size += be16(c + lengthAt);
+        std::uint8_t channel = c[1];
+        std::uint16_t seq = be16(c + 2);
+        bool again = false;
+        if (channel < wire::kChannelCount) {
+          again = seen.any[channel] && std::int16_t(std::uint16_t(seq - seen.last[channel])) <= 0;
+          if (!again) {
+            seen.any[channel] = true;
+            seen.last[channel] = seq;
+          }
+        }
+        (again ? t.resent : t.reliable) += std::min(size, d.size() - at);
+        break;
+      }
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        size += be16(c + lengthAt);
+        t.unreliable += std::min(size, d.size() - at);
+        break;
+      default:
+        t.other += size;
+        break;
+    }
+    at += size;
+  }
+  if (at < d.size()) t.other += d.size() - at;
+}
+
 bool resolve(const std::string& address, std::uint16_t port, ENetAddress& out) {
   out.port = port;
   if (address.empty() || address == "0.0.0.0") {

@@ -29,6 +29,21 @@ struct RelayEndpoint {
   std::vector<std::uint8_t> key;
 };
 
+/// What a transport sent, by what it carried. The relay's transport sees each of its datagrams
+/// and fills every field; a direct one counts datagrams only.
+struct SentTraffic {
+  std::uint64_t datagrams = 0;
+  std::uint64_t headers = 0;     // per-datagram headers
+  std::uint64_t acks = 0;        // acknowledgements of what arrived reliably
+  std::uint64_t pings = 0;       // keep-alives of a quiet connection
+  std::uint64_t reliable = 0;    // reliable messages, command headers and payload, first sends
+  std::uint64_t resent = 0;      // reliable messages sent again
+  std::uint64_t unreliable = 0;  // unreliable messages, command headers and payload
+  std::uint64_t other = 0;       // connecting, disconnecting and settings
+  std::uint64_t tunnel = 0;      // bytes to the relay, its framing and encryption included
+  std::uint64_t tunnelDatagrams = 0;
+};
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -56,6 +71,7 @@ class Transport {
   virtual void flush() = 0;
   virtual std::uint64_t bytesSent() const = 0;
   virtual std::uint64_t bytesReceived() const = 0;
+  virtual SentTraffic sentTraffic() const { return {}; }
 };
 
 }  // namespace motorua::net

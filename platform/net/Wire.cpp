@@ -411,6 +411,13 @@ void writeSamples(Writer& w, std::span<const TransformSample> samples) {
   }
 }
 
+bool sameAxis(float a, float b) {
+  std::int32_t fa, fb;
+  bool smallA = toFixed(a, fa), smallB = toFixed(b, fb);
+  if (smallA != smallB) return false;
+  return smallA ? fa == fb : std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 float readFixed(Reader& r) {
   std::uint32_t u = r.u8();
   u |= std::uint32_t(r.u8()) << 8;
@@ -451,12 +458,15 @@ void readSamples(Reader& r, std::vector<TransformSample>& out) {
 
 }  // namespace
 
-void VarsBuilder::finish(Writer& w, std::span<const TransformSample> samples) const {
+std::size_t VarsBuilder::finish(Writer& w, std::span<const TransformSample> samples) const {
+  std::size_t poses = 0;
   if (samples.empty()) {
     w.u8(std::uint8_t(MsgType::Vars));
   } else {
     w.u8(std::uint8_t(MsgType::Update));
+    std::size_t from = w.size();
     writeSamples(w, samples);
+    poses = w.size() - from;
   }
   // Each group's bytes end where the next begins; the last ends with the body.
   w.varint(runs_.size());
@@ -472,6 +482,18 @@ void VarsBuilder::finish(Writer& w, std::span<const TransformSample> samples) co
       w.append(body.subspan(groups_[g].from, to - groups_[g].from));
     }
   }
+  return poses;
+}
+
+bool samePoseOnWire(Vec3 pa, Quat ra, Vec3 pb, Quat rb) {
+  // One axis out of fixed-point reach sends all three as floats.
+  std::int32_t f;
+  bool smallA = toFixed(pa.x, f) && toFixed(pa.y, f) && toFixed(pa.z, f);
+  bool smallB = toFixed(pb.x, f) && toFixed(pb.y, f) && toFixed(pb.z, f);
+  if (smallA != smallB) return false;
+  bool same = smallA ? sameAxis(pa.x, pb.x) && sameAxis(pa.y, pb.y) && sameAxis(pa.z, pb.z)
+                     : std::memcmp(&pa, &pb, sizeof pa) == 0;
+  return same && packRotation(ra) == packRotation(rb);
 }
 
 void encodeTransforms(Writer& w, std::span<const TransformSample> samples) {

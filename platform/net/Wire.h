@@ -3,6 +3,7 @@
 // counts, indices and text lengths have hard limits, floats must be finite and texts valid UTF-8,
 // and a message is refused whole when any part of it is wrong or missing.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -228,8 +229,8 @@ class VarsBuilder {
   Writer& entry(std::uint32_t netId, std::uint32_t behaviour, std::uint32_t var, Kind kind);
   std::size_t entries() const { return entries_; }
   /// Writes the whole message into `out`: a Vars message, or an Update that carries `samples`
-  /// first when there are any.
-  void finish(Writer& out, std::span<const TransformSample> samples = {}) const;
+  /// first when there are any. Returns the bytes the samples took.
+  std::size_t finish(Writer& out, std::span<const TransformSample> samples = {}) const;
 
  private:
   struct Run {
@@ -251,6 +252,20 @@ void encodeTransforms(Writer& w, std::span<const TransformSample> samples);
 /// The call header; then `argCount` values, each as w.u8(kind) followed by w.put(value).
 void encodeCallHeader(Writer& w, std::uint32_t netId, std::uint32_t behaviour, std::uint32_t call,
                       std::uint32_t argCount);
+
+/// A float in whole steps of `step`: the nearest count of them, when it lies within ±2^30 (so
+/// never for a non-finite value).
+inline std::optional<std::int32_t> toSteps(float v, float step) {
+  double n = std::nearbyint(double(v) / double(step));
+  if (!(std::fabs(n) <= double(1 << 30))) return std::nullopt;
+  return std::int32_t(n);
+}
+inline float fromSteps(std::int32_t n, float step) {
+  return float(double(n) * double(step));
+}
+
+/// True when both poses go out as the same bytes (so a receiver could not tell them apart).
+bool samePoseOnWire(Vec3 pa, Quat ra, Vec3 pb, Quat rb);
 
 /// Rotation in 32 bits: the index of the largest component and the other three in 10 bits each.
 std::uint32_t packRotation(Quat q);

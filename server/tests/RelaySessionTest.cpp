@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/Base64Url.h"
+#include "platform/net/NetworkSystem.h"
 #include "platform/services/OnlineServices.h"
 #include "server/testing/ServicesProcess.h"
 #include "testkit/game/GameKit.h"
@@ -172,6 +173,17 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
     return a && b && a->playerName.value().str() == "Ana" &&
            a->message.value().str() == "oi do cliente" && b->message.value().str() == "oi do host";
   }));
+
+  // Everything the client's transport sent is accounted for, command by command, and the tunnel
+  // carried it to the relay with its own framing on top.
+  const NetworkSystem& net = *client.world->system<NetworkSystem>();
+  net::SentTraffic t = net.sentTraffic();
+  EXPECT_EQ(t.headers + t.acks + t.pings + t.reliable + t.resent + t.unreliable + t.other,
+            net.bytesSent());
+  EXPECT_GT(t.reliable, net.sentMessages().vars) << "the values went reliably, with headers";
+  EXPECT_GT(t.acks, 0u);
+  EXPECT_GE(t.tunnelDatagrams, t.datagrams);
+  EXPECT_GT(t.tunnel, net.bytesSent() + 16 * t.datagrams) << "each sealed and framed";
 
   // The host leaves: its client hears it through the relay, and once the host has been gone a
   // few seconds its allocation ends, which the host's join-code probe reports.

@@ -35,6 +35,7 @@ class Probe : public NetworkBehaviour {
   NetVar<FixedString512> message{this};
   NetVar<int> secret{this, 0, NetRead::Owner};
   NetVar<int> serverScore{this, 0, NetRead::Everyone, NetWrite::Server};
+  NetVar<float> lean{this, 0.f, NetStep{0.05f}};
 
   struct CallRecord {
     std::uint64_t sender;
@@ -70,6 +71,7 @@ class Probe : public NetworkBehaviour {
     watch(speed, "speed");
     watch(name, "name");
     watch(serverScore, "serverScore");
+    watch(lean, "lean");
   }
 
  private:

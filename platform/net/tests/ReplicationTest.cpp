@@ -64,6 +64,36 @@ TEST_F(Riding, EqualWritesDoNothingAndSendNothing) {
   EXPECT_EQ(mine.journal.size(), notes + 1);
 }
 
+TEST_F(Riding, AFloatSentInStepsArrivesOnTheNearestStepAndAWriteOnTheSameStepSendsNothing) {
+  Probe& mine = probe(client(1));
+  auto* sys = client(1).world->system<NetworkSystem>();
+  struct Case {
+    float written;
+    float seen;  // on the other devices, in steps of 0.05
+    bool sent;
+  };
+  const Case cases[] = {
+      {0.3f, 0.3f, true},        {0.31f, 0.3f, false},  // the same step
+      {0.326f, 0.35f, true},     {0.3249f, 0.3f, true},
+      {-12.34f, -12.35f, true},  {1e12f, 1e12f, true},  // beyond the steps' reach: sent whole
+      {-12.36f, -12.35f, true},  // back in reach, on the step the others had before
+      {-12.374f, -12.35f, false}};
+  for (const Case& c : cases) {
+    settle();
+    std::uint64_t before = sys->sentMessages().vars;
+    ASSERT_TRUE(mine.lean.trySet(c.written).ok());
+    EXPECT_EQ(mine.lean.value(), c.written) << "the writer keeps what it wrote";
+    pump(6);  // three ticks
+    EXPECT_EQ(sys->sentMessages().vars > before, c.sent) << c.written;
+    for (NetDevice* d : {&host(), &client(2)})
+      EXPECT_FLOAT_EQ(probe(*d).lean.value(), c.seen) << c.written;
+  }
+  // A late joiner gets the step too, with the spawn.
+  NetDevice& late = addClient();
+  ASSERT_TRUE(pumpUntil([&] { return late.byId(bike) != nullptr; }));
+  EXPECT_FLOAT_EQ(late.probeOf(late.byId(bike))->lean.value(), -12.35f);
+}
+
 TEST_F(Riding, OwnerOnlyReadsReachOnlyTheOwner) {
   Probe& mine = probe(client(1));
   ASSERT_TRUE(mine.secret.trySet(77).ok());
@@ -272,6 +302,34 @@ TEST_F(Riding, TransformSyncConvergesAndJumpsOnTeleport) {
   EXPECT_TRUE(jumped);
   EXPECT_TRUE(host().byId(bike)->isRemoteCopy());
   EXPECT_FALSE(client(1).byId(bike)->isRemoteCopy());
+}
+
+TEST_F(Riding, APoseThatGoesOutAsTheSameBytesIsSentOnlyOnceASecond) {
+  GameObject& mine = root(client(1));
+  auto* sys = client(1).world->system<NetworkSystem>();
+  const Vec3 rest{1, 0.5f, -2};
+  mine.transform().setPositionAndRotation(rest, Quat::euler(0, 30, 0));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return distance(root(client(2)).transform().position(), rest) < 1e-3f; }, 20));
+  settle();
+  // A resting body's jitter, under the millimetre and the tenth of a degree the wire carries,
+  // for three seconds.
+  std::uint64_t last = sys->sentMessages().poses;
+  int sends = 0;
+  for (int f = 0; f < 180; ++f) {
+    float j = (f % 2) * 1e-4f;
+    mine.transform().setPositionAndRotation(rest + Vec3{j, -j, j}, Quat::euler(j, 30 + j, 0));
+    pump();
+    if (sys->sentMessages().poses != last) ++sends;
+    last = sys->sentMessages().poses;
+  }
+  EXPECT_GE(sends, 2) << "sent again once a second, in case the last one was lost";
+  EXPECT_LE(sends, 3) << "not at every tick";
+  // A move of a centimetre is seen within a few ticks.
+  const Vec3 moved = rest + Vec3{0.01f, 0, 0};
+  mine.transform().setPosition(moved);
+  EXPECT_TRUE(pumpUntil(
+      [&] { return distance(root(client(2)).transform().position(), moved) < 1e-3f; }, 8));
 }
 
 TEST_F(Riding, AnUpdateCarriesPoseAndValuesOnlyFromTheOwnerAndStalePosesAreDropped) {
