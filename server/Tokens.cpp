@@ -43,7 +43,9 @@ std::string PlayerTokens::checkAccess(std::string_view token, std::int64_t now) 
   if (token.size() <= kMaxTokenBytes) claims = access_.verify(token);
   if (!claims || !(*claims)["p"].is_string() || !(*claims)["e"].is_number_integer())
     throw ApiError(401, "unauthorized", "the access token is not valid");
-  if ((*claims)["e"].get<std::int64_t>() <= now)
+  // "e" is the last whole second the token is good for: issued in second `now`, perhaps at its
+  // very end, it is good through second now + lifetime, never less than its lifetime.
+  if ((*claims)["e"].get<std::int64_t>() < now)
     throw ApiError(401, "token_expired", "the access token has expired; sign in again");
   return (*claims)["p"].get<std::string>();
 }

@@ -27,7 +27,7 @@ class TokenSigner {
 
 struct AccessClaims {
   std::string playerId;
-  std::int64_t expires = 0;  // Unix seconds
+  std::int64_t expires = 0;  // Unix seconds: the last second the token is good for
 };
 
 /// Access tokens and credentials; a token is checked against the clock at each call.

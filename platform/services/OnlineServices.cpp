@@ -373,8 +373,9 @@ struct OnlineServices::Impl {
   }
 
   static Clock::time_point renewTime(int expiresIn) {
-    // Renew with a tenth of the time left, so a token never runs out during a call.
-    return Clock::now() + std::chrono::seconds(expiresIn - expiresIn / 10);
+    // Renew with a tenth of the time left, so a token never runs out during a call; counted in
+    // milliseconds, so that a token of a few seconds keeps its margin too.
+    return Clock::now() + std::chrono::milliseconds(std::int64_t{expiresIn} * 900);
   }
 
   SignedIn signIn() {

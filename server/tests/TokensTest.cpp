@@ -43,19 +43,27 @@ TEST(TokenSigner, RefusesTamperingOtherKindsAndOtherSecrets) {
   for (const std::string& b : bad) EXPECT_FALSE(page.verify(b)) << b;
 }
 
-TEST(PlayerTokens, AccessTokensExpireAndCredentialsKeepThePlayer) {
-  PlayerTokens tokens(std::string(32, 's'));
+// The clock is read in whole Unix seconds: a token issued in second `now` may have been issued
+// at its very end, so it stays good through second now + lifetime, and a one-second token is not
+// dead on arrival.
+TEST(PlayerTokens, AccessTokensLiveTheirWholeLifetimeAndCredentialsKeepThePlayer) {
   const std::int64_t now = 1'700'000'000;
-  std::string t = tokens.issueAccess("p1", now);
-  EXPECT_EQ(tokens.checkAccess(t, now), "p1");
-  EXPECT_EQ(tokens.checkAccess(t, now + 24 * 3600 - 1), "p1");
-  try {
-    tokens.checkAccess(t, now + 24 * 3600);
-    ADD_FAILURE() << "expired token accepted";
-  } catch (const ApiError& e) {
-    EXPECT_EQ(e.status(), 401);
-    EXPECT_EQ(e.kind(), "token_expired");
+  for (std::int64_t life : {std::int64_t{1}, std::int64_t{24 * 3600}}) {
+    SCOPED_TRACE(life);
+    PlayerTokens tokens(std::string(32, 's'), life);
+    std::string t = tokens.issueAccess("p1", now);
+    EXPECT_EQ(tokens.checkAccess(t, now), "p1");
+    EXPECT_EQ(tokens.checkAccess(t, now + life), "p1") << "a whole lifetime after a late issue";
+    try {
+      tokens.checkAccess(t, now + life + 1);
+      ADD_FAILURE() << "expired token accepted";
+    } catch (const ApiError& e) {
+      EXPECT_EQ(e.status(), 401);
+      EXPECT_EQ(e.kind(), "token_expired");
+    }
   }
+  PlayerTokens tokens(std::string(32, 's'));
+  std::string t = tokens.issueAccess("p1", now);
   std::string credential = tokens.issueCredential("p1");
   EXPECT_EQ(tokens.checkCredential(credential), "p1");
   EXPECT_FALSE(tokens.checkCredential(t)) << "an access token is no credential";

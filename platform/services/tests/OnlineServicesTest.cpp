@@ -246,6 +246,24 @@ TEST_F(Services, AnExpiredTokenIsRenewedWithoutChangingThePlayer) {
   EXPECT_GE(signIns, 2) << "the token was renewed with the credential";
 }
 
+// A short-lived token is renewed before it runs out, not after the services turned a call
+// away: a call made once nine tenths of its life have passed signs in again first.
+TEST_F(Services, AShortLivedTokenIsRenewedBeforeItRunsOut) {
+  startServer({"--access-token-seconds", "1"});
+  Device d = signedIn("d.json");
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(950));
+    EXPECT_TRUE(await(d, d.services->joinedRooms()).empty());
+  }
+  int signIns = 0, refused = 0;
+  for (const std::string& line : server->lines()) {
+    signIns += line.starts_with("POST /v1/auth/");
+    refused += line.find(" 401 ") != std::string::npos;
+  }
+  EXPECT_EQ(refused, 0) << "no call went with a token past its end";
+  EXPECT_EQ(signIns, 4) << "the sign-in, then a renewal before each call";
+}
+
 TEST_F(Services, ProbeOutcomes) {
   startServer();
   // A test server for the replies the services never give.
