@@ -2,6 +2,8 @@
 // their own setting back once that ends, gliding where their transform is moved, and still
 // colliding and raising trigger events.
 
+#include <stdexcept>
+
 #include "platform/physics/tests/Assembly.h"
 #include "platform/physics/tests/PhysicsFixture.h"
 
@@ -55,6 +57,7 @@ TEST_F(RemoteDriving, BodiesBelowAMarkedObjectHoldStillAndGetTheirOwnSettingBack
 }
 
 TEST_F(RemoteDriving, BodiesJoiningOrLeavingAMarkedSubtreeFollowTheMark) {
+  registerPhysicsTypes(world.types());  // for the copy of a live object
   GameObject& copy = world.createObject("copy");
   copy.setRemotelyDriven(true);
   struct Case {
@@ -72,6 +75,15 @@ TEST_F(RemoteDriving, BodiesJoiningOrLeavingAMarkedSubtreeFollowTheMark) {
          steps(1);
          rb.transform().setParent(&copy.transform());
          return rb;
+       }},
+      {"copied into it",
+       [&]() -> Rigidbody& {
+         Rigidbody& original = dynamicBox({9, 5, 0}, {1, 1, 1});
+         GameObject* made = world.instantiate(original.gameObject(), &copy).value();
+         world.destroy(original.gameObject());
+         Rigidbody* rb = made->getComponent<Rigidbody>();
+         if (!rb) throw std::runtime_error("the copy has no body");
+         return *rb;
        }},
       {"made active below it",
        [&]() -> Rigidbody& {
