@@ -332,9 +332,10 @@ void MotoController::writeFriction() {
 }
 
 void MotoController::dampSideways(Rigidbody& wheel, Vec2 friction) {
-  // A wheel on the ground loses part of its sideways slide.
+  // A wheel on the ground loses part of its sideways slide. The ray goes no farther than that
+  // ground could be: a longer one gives the same answer at more cost.
   Transform& t = wheel.transform();
-  auto hit = physics_->raycast(t.position(), kWorldDown);
+  auto hit = physics_->raycast(t.position(), kWorldDown, kGroundedWheel);
   if (!hit || !(hit->distance < kGroundedWheel)) return;
   Vec3 local = t.inverseTransformDirection(wheel.velocity());
   local.x *= clamp01(1 / (friction.x + friction.y));
