@@ -95,7 +95,7 @@ bool RigBuilder::bonesChanged() {
   collectBones();
   if (scratch_.size() != boundBones_.size()) return true;
   for (size_t i = 0; i < scratch_.size(); ++i)
-    if (scratch_[i].get() != boundBones_[i]) return true;
+    if (scratch_[i] != boundBones_[i]) return true;
   return false;
 }
 
@@ -116,10 +116,10 @@ void RigBuilder::bind() {
   driven_.clear();
   collectBones();
   boundBones_.clear();
-  for (auto& b : scratch_) {
-    boundBones_.push_back(b.get());
+  for (Transform* b : scratch_) {
+    boundBones_.push_back(b);
     if (!b) continue;
-    auto same = [&](const DrivenBone& d) { return d.bone == b; };
+    auto same = [&](const DrivenBone& d) { return d.bone.get() == b; };
     if (std::any_of(driven_.begin(), driven_.end(), same)) continue;
     auto it = std::find_if(old.begin(), old.end(), same);
     driven_.push_back(it != old.end() ? *it : DrivenBone{b, {}, {}, {}, {}, false});
@@ -174,10 +174,10 @@ void TwoBoneIKConstraint::reflect(Reflector& r) {
   r.field("hintWeight", data.hintWeight);
 }
 
-void TwoBoneIKConstraint::drivenBones(std::vector<Ref<Transform>>& out) const {
-  out.push_back(data.root);
-  out.push_back(data.mid);
-  out.push_back(data.tip);
+void TwoBoneIKConstraint::drivenBones(std::vector<Transform*>& out) const {
+  out.push_back(data.root.get());
+  out.push_back(data.mid.get());
+  out.push_back(data.tip.get());
 }
 
 void TwoBoneIKConstraint::solve(float weight) {
@@ -253,8 +253,8 @@ void MultiParentConstraint::reflect(Reflector& r) {
   r.field("sources", data.sources);
 }
 
-void MultiParentConstraint::drivenBones(std::vector<Ref<Transform>>& out) const {
-  out.push_back(data.constrainedObject);
+void MultiParentConstraint::drivenBones(std::vector<Transform*>& out) const {
+  out.push_back(data.constrainedObject.get());
 }
 
 void MultiParentConstraint::solve(float weight) {
@@ -289,8 +289,8 @@ void MultiAimConstraint::reflect(Reflector& r) {
   r.field("sources", data.sources);
 }
 
-void MultiAimConstraint::drivenBones(std::vector<Ref<Transform>>& out) const {
-  out.push_back(data.constrainedObject);
+void MultiAimConstraint::drivenBones(std::vector<Transform*>& out) const {
+  out.push_back(data.constrainedObject.get());
 }
 
 void MultiAimConstraint::solve(float weight) {

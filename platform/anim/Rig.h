@@ -43,8 +43,8 @@ class RigConstraint : public Component {
   void onCreate() override;
   void onDestroy() override;
 
-  /// The bones this constraint writes.
-  virtual void drivenBones(std::vector<Ref<Transform>>& out) const = 0;
+  /// The bones this constraint writes (null for an unset or destroyed reference).
+  virtual void drivenBones(std::vector<Transform*>& out) const = 0;
   /// Solves with an effective weight in (0, 1].
   virtual void solve(float weight) = 0;
 
@@ -91,7 +91,7 @@ class RigBuilder : public Component {
 
   std::vector<RigEntry> rigs_;
   std::vector<DrivenBone> driven_;
-  std::vector<Ref<Transform>> scratch_;
+  std::vector<Transform*> scratch_;           // the bones named now: checked every evaluation
   std::vector<const Transform*> boundBones_;  // what the constraints named at the last binding
   std::uint64_t generation_ = 0;
   bool bound_ = false;
@@ -110,7 +110,7 @@ class TwoBoneIKConstraint : public RigConstraint {
   } data;
 
   void reflect(Reflector& r) override;
-  void drivenBones(std::vector<Ref<Transform>>& out) const override;
+  void drivenBones(std::vector<Transform*>& out) const override;
   void solve(float weight) override;
 };
 
@@ -130,7 +130,7 @@ class MultiParentConstraint : public RigConstraint {
   } data;
 
   void reflect(Reflector& r) override;
-  void drivenBones(std::vector<Ref<Transform>>& out) const override;
+  void drivenBones(std::vector<Transform*>& out) const override;
   void solve(float weight) override;
 };
 
@@ -145,7 +145,7 @@ class MultiAimConstraint : public RigConstraint {
   } data;
 
   void reflect(Reflector& r) override;
-  void drivenBones(std::vector<Ref<Transform>>& out) const override;
+  void drivenBones(std::vector<Transform*>& out) const override;
   void solve(float weight) override;
 };
 

@@ -118,7 +118,12 @@ Quat slerpUnclamped(const Quat& a, const Quat& b0, float t) {
     c = -c;
   }
   float wa, wb;
-  if (c > 0.9995f) {
+  if (t == 0 || t == 1) {
+    // The ends, as the arc below gives them (sin 0 / sin theta and sin theta / sin theta are
+    // exactly 0 and 1), without its trigonometry: blends at full weight are most of them.
+    wa = t == 0 ? 1.0f : 0.0f;
+    wb = 1.0f - wa;
+  } else if (c > 0.9995f) {
     // Nearly equal: sin(theta) is too small to divide by; the chord is the arc here.
     wa = 1.0f - t;
     wb = t;
