@@ -12,7 +12,9 @@ std::weak_ptr<const Object> lifeOf(const Transform* t) {
 }
 
 void Transform::written() {
-  owner_.world().transformWritten(owner_);
+  // Systems hear a write only where a component listens at or below the object: the bones of
+  // a rider, written many times a frame, cost no call into them.
+  if (owner_.listenersBelow_ > 0) owner_.world().transformWritten(owner_);
 }
 
 void Transform::invalidate() {

@@ -44,7 +44,8 @@ class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
   virtual void onStage(Stage) {}
-  /// An object's transform was written from outside the physics write-back.
+  /// An object's transform was written from outside the physics write-back; heard only for
+  /// objects with a transform-listening component at or below them.
   virtual void onTransformWritten(GameObject&) {}
   /// As above, for a write that continues a motion (Transform::moveTo) rather than a jump.
   virtual void onTransformMoved(GameObject& go) { onTransformWritten(go); }
