@@ -2,6 +2,8 @@
 // Behaviours attached to scene objects. The World calls them at fixed moments; within a phase,
 // components are called in creation order.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -77,10 +79,12 @@ class Component : public Object {
   friend class ContentBuilder;
   GameObject* owner_ = nullptr;
   std::uint64_t order_ = 0;  // creation order
+  std::size_t slot_ = 0;     // index in the World's list of components
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+  bool scheduled_ = false;      // a routine or a deferred call was started for it
   std::uint8_t transformListener_ = 0;
 };
 

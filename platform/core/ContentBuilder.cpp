@@ -293,6 +293,7 @@ bool ContentBuilder::finish() {
 }
 
 void ContentBuilder::discard() {
+  World::Teardown teardown(world_);
   for (auto* r : roots_) world_.destroyNow(*r);
   roots_.clear();
 }

@@ -131,6 +131,7 @@ class GameObject : public Object {
   bool persistent_ = false;
   bool remotelyDriven_ = false;
   std::uint64_t order_ = 0;
+  std::size_t slot_ = 0;  // index in the World's list of objects
   int listenersBelow_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<Component>> components_;

@@ -45,8 +45,11 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
-  std::vector<GameObject*> roots = roots_;
-  for (auto* r : roots) destroyNow(*r);
+  {
+    Teardown teardown(*this);
+    std::vector<GameObject*> roots = roots_;
+    for (auto* r : roots) destroyNow(*r);
+  }
   objects_.clear();
   for (auto& e : routines_)
     if (e->h) e->h.destroy();
@@ -76,6 +79,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   auto go = std::make_shared<GameObject>(*this, std::move(name));
   GameObject& ref = *go;
   ref.order_ = nextOrder_++;
+  ref.slot_ = objects_.size();
   objects_.push_back(std::move(go));
   if (parent) {
     ref.transform_.parent_ = &parent->transform_;
@@ -98,6 +102,7 @@ void World::rootsChanged(GameObject& go, bool isRoot) {
 
 void World::componentAttached(Component& c, bool runCreation) {
   c.order_ = nextOrder_++;
+  c.slot_ = components_.size();
   components_.push_back(&c);
   if (runCreation && c.gameObject().activeInHierarchy()) create(c);
 }
@@ -182,13 +187,13 @@ void World::destroy(GameObject& go) {
     for (auto& c : g->components_) c->destroyed_ = true;
     for (auto* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
   }
-  pendingDestroy_.push_back(&go);
+  pendingDestroy_.push_back(go.weak_from_this());
 }
 
 void World::destroy(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
-  pendingDestroyComponents_.push_back(&c);
+  pendingDestroyComponents_.push_back(c.weak_from_this());
 }
 
 void World::markPersistent(GameObject& go) {
@@ -197,6 +202,7 @@ void World::markPersistent(GameObject& go) {
 }
 
 void World::destroyNow(GameObject& go) {
+  Teardown teardown(*this);
   for (auto& s : systems_) s->onObjectDestroying(go);
   // Children first, so a parent's onDestroy still sees a consistent object.
   std::vector<Transform*> children = go.transform_.children_;
@@ -211,26 +217,45 @@ void World::destroyNow(GameObject& go) {
     if (c->created_) guarded("onDestroy", c.get(), [&] { c->onDestroy(); });
     stopRoutinesOf(*c);
     cancelInvokes(*c);
-    std::erase(pendingStart_, c.get());
+    if (!c->started_) std::erase(pendingStart_, c.get());
   }
   tagChanged(go.tag_, kUntagged);
+  // Listed once; a teardown takes siblings and roots first to last, so the search ends at once
+  // and only the move of the rest is left.
+  auto unlink = [](auto& list, auto* entry) {
+    if (auto it = std::find(list.begin(), list.end(), entry); it != list.end()) list.erase(it);
+  };
   if (go.transform_.parent_) {
     go.transform_.parent_->owner_.countListeners(-go.listenersBelow_);
-    std::erase(go.transform_.parent_->children_, &go.transform_);
+    unlink(go.transform_.parent_->children_, &go.transform_);
     go.transform_.parent_ = nullptr;
     go.transform_.invalidate();
   } else {
-    std::erase(roots_, &go);
+    unlink(roots_, &go);
   }
-  componentsDirty_ = true;
-  auto it = std::find_if(objects_.begin(), objects_.end(),
-                         [&](const std::shared_ptr<GameObject>& p) { return p.get() == &go; });
-  if (it != objects_.end()) {
-    // Keep the object alive until the component list is compacted.
-    std::shared_ptr<GameObject> keep = std::move(*it);
-    objects_.erase(it);
-    std::erase_if(components_, [&](Component* c) { return c->owner_ == &go; });
+  std::size_t slot = go.slot_;
+  if (slot >= objects_.size() || objects_[slot].get() != &go) return;
+  // Freed when this returns, so that handles to it read as unset from the next callback on.
+  std::shared_ptr<GameObject> keep = std::move(objects_[slot]);
+  if (slot + 1 < objects_.size()) {
+    objects_[slot] = std::move(objects_.back());
+    objects_[slot]->slot_ = slot;
   }
+  objects_.pop_back();
+  for (auto& c : go.components_) unlist(*c);
+}
+
+void World::unlist(Component& c) {
+  if (c.slot_ >= components_.size() || components_[c.slot_] != &c) return;
+  components_[c.slot_] = nullptr;
+  ++holes_;
+}
+
+void World::closeHoles() {
+  if (holes_ == 0) return;
+  std::erase(components_, nullptr);
+  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+  holes_ = 0;
 }
 
 // ---- lookups ----
@@ -339,9 +364,12 @@ void World::loadScene(std::string_view name) {
 }
 
 bool World::loadSceneNow(std::string_view name) {
-  std::vector<GameObject*> roots = roots_;
-  for (auto* r : roots)
-    if (!r->persistent_) destroyNow(*r);
+  {
+    Teardown teardown(*this);
+    std::vector<GameObject*> roots = roots_;
+    for (auto* r : roots)
+      if (!r->persistent_) destroyNow(*r);
+  }
   sceneName_ = std::string(name);
   sceneIndex_ = content_->buildIndexOf(name);
   auto loaded = content_->loadScene(name);
@@ -360,6 +388,7 @@ RoutineHandle World::startRoutine(Component& owner, Routine r) {
     return {};
   }
   h.promise().world = this;
+  owner.scheduled_ = true;
   auto e = std::make_unique<RoutineEntry>();
   e->id = nextRoutineId_++;
   e->h = h;
@@ -407,6 +436,7 @@ void World::stopRoutine(RoutineHandle handle) {
 }
 
 void World::stopRoutinesOf(const Component& owner) {
+  if (!owner.scheduled_) return;
   for (auto& e : routines_)
     if (e->owner == &owner) stop(*e);
 }
@@ -454,10 +484,12 @@ void World::resumeRoutines(bool physics) {
 }
 
 void World::invoke(Component& owner, std::function<void()> fn, double delay) {
+  owner.scheduled_ = true;
   deferred_.push_back({&owner, owner.weak_from_this(), std::move(fn), time() + delay});
 }
 
 void World::cancelInvokes(const Component& owner) {
+  if (!owner.scheduled_) return;
   for (auto& d : deferred_)
     if (d.owner == &owner) d.done = true;
 }
@@ -578,9 +610,14 @@ void World::runFor(double seconds) {
 
 void World::endOfFrame() {
   while (!pendingDestroyComponents_.empty() || !pendingDestroy_.empty()) {
-    std::vector<Component*> comps;
+    Teardown teardown(*this);
+    std::vector<std::weak_ptr<Object>> comps;
     comps.swap(pendingDestroyComponents_);
-    for (Component* c : comps) {
+    for (auto& weak : comps) {
+      // Gone already when its object went first.
+      auto held = weak.lock();
+      if (!held) continue;
+      auto* c = static_cast<Component*>(held.get());
       GameObject& go = c->gameObject();
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -590,18 +627,16 @@ void World::endOfFrame() {
       stopRoutinesOf(*c);
       cancelInvokes(*c);
       std::erase(pendingStart_, c);
-      std::erase(components_, c);
+      unlist(*c);
       if (c->transformListener()) go.countListeners(-1);
       std::erase_if(go.components_,
                     [&](const std::shared_ptr<Component>& p) { return p.get() == c; });
     }
-    std::vector<GameObject*> objs;
+    std::vector<std::weak_ptr<Object>> objs;
     objs.swap(pendingDestroy_);
-    for (GameObject* go : objs) {
+    for (auto& weak : objs) {
       // A child may already be gone with its parent.
-      bool alive = std::any_of(objects_.begin(), objects_.end(),
-                               [&](const std::shared_ptr<GameObject>& p) { return p.get() == go; });
-      if (alive) destroyNow(*go);
+      if (auto held = weak.lock()) destroyNow(static_cast<GameObject&>(*held));
     }
   }
   if (!pendingScene_.empty()) {

@@ -209,7 +209,24 @@ class World {
   void stop(RoutineEntry& e);
   void runDeferred();
   void endOfFrame();
+  /// While one is open, torn-down components leave holes in the component list, closed in one
+  /// pass when the outermost closes: a teardown of N objects costs O(N), not O(N^2).
+  class Teardown {
+   public:
+    explicit Teardown(World& w) : w_(w) { ++w_.teardowns_; }
+    ~Teardown() {
+      if (--w_.teardowns_ == 0) w_.closeHoles();
+    }
+    Teardown(const Teardown&) = delete;
+    Teardown& operator=(const Teardown&) = delete;
+
+   private:
+    World& w_;
+  };
+  /// Tears the object and its subtree down at once: callbacks, unlinking, freeing.
   void destroyNow(GameObject& go);
+  void unlist(Component& c);
+  void closeHoles();
   void stage(Stage s);
   void create(Component& c);
   /// Creation of freshly built objects (listed parents first), once all their fields are set.
@@ -237,12 +254,14 @@ class World {
   std::unordered_map<std::string, int, TagHash, std::equal_to<>> tagged_;
   bool noneTagged(std::string_view tag) const;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;  // creation order
+  std::vector<Component*> components_;  // creation order; null holes only inside a teardown
+  std::size_t holes_ = 0;
+  int teardowns_ = 0;
   std::vector<Component*> pendingStart_;
-  std::vector<GameObject*> pendingDestroy_;
-  std::vector<Component*> pendingDestroyComponents_;
+  // Weak: a queued object or component may go with an earlier entry or a scene change first.
+  std::vector<std::weak_ptr<Object>> pendingDestroy_;
+  std::vector<std::weak_ptr<Object>> pendingDestroyComponents_;
   std::uint64_t nextOrder_ = 1;
-  bool componentsDirty_ = false;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<Deferred> deferred_;

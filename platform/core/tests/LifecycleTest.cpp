@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/core/tests/TestWorld.h"
 
@@ -141,6 +142,104 @@ TEST(Lifecycle, DestroyingOneComponentKeepsTheObject) {
   w.frame(0.02);
   EXPECT_EQ(j, (Journal{"b.step", "b.frame", "b.after", "a.disable", "a.destroy"}));
   EXPECT_EQ(go.getComponents<Recorder>().size(), 1u);
+}
+
+// Notes at its disable and destroy whether the object it watches is still there.
+class Watcher : public test::Recorder {
+ public:
+  Ref<GameObject> watched;
+  void onDisable() override { note(watched ? "disable, watched set" : "disable, watched unset"); }
+  void onDestroy() override { note(watched ? "destroy, watched set" : "destroy, watched unset"); }
+};
+
+// Two roots, the first with two children; each watches the object torn down just before it,
+// or after it.
+void buildWatchedScene(World& w, Journal& j) {
+  auto watcher = [&](GameObject& go, std::string label, GameObject& watched) {
+    auto c = std::make_shared<Watcher>();
+    c->journal = &j;
+    c->label = std::move(label);
+    c->watched = &watched;
+    go.attach(c);
+  };
+  GameObject& a = w.createObject("A");
+  GameObject& a1 = w.createObject("A1", &a);
+  GameObject& a2 = w.createObject("A2", &a);
+  GameObject& b = w.createObject("B");
+  watcher(a1, "a1", a2);
+  watcher(a2, "a2", a1);
+  watcher(a, "a", b);
+  watcher(b, "b", a);
+  addRecorder(b, j, "b'");
+  w.frame(0.02);
+  j.clear();
+}
+
+TEST(Lifecycle, ATeardownGoesChildrenFirstAndWhatWentIsUnsetForTheRest) {
+  // Each object goes whole before the next: its components in order, handles to it unset at
+  // once; a later sibling or root is still there.
+  const Journal want{"a1.disable, watched set",
+                     "a1.destroy, watched set",
+                     "a2.disable, watched unset",
+                     "a2.destroy, watched unset",
+                     "a.disable, watched set",
+                     "a.destroy, watched set",
+                     "b.disable, watched unset",
+                     "b.destroy, watched unset",
+                     "b'.disable",
+                     "b'.destroy"};
+  struct Case {
+    const char* what;
+    std::function<void(std::unique_ptr<World>&)> tearDown;
+  };
+  const Case cases[] = {
+      {"the World goes", [](auto& w) { w.reset(); }},
+      {"a scene change", [](auto& w) { w->loadSceneNow("NoSuchScene"); }},
+      {"both destroyed in one frame",
+       [](auto& w) {
+         w->destroy(*w->roots()[0]);
+         w->destroy(*w->roots()[1]);
+         w->frame(0.02);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Journal j;
+    auto w = std::make_unique<World>();
+    buildWatchedScene(*w, j);
+    k.tearDown(w);
+    EXPECT_EQ(j, want);
+    if (w) {
+      EXPECT_TRUE(w->roots().empty());
+      w->frame(0.02);
+      EXPECT_EQ(j.size(), want.size()) << "nothing is called again";
+    }
+  }
+}
+
+// Destroys a component of another object when it goes itself.
+class TakesAlong : public Component {
+ public:
+  Ref<test::Recorder> target;
+  void onDestroy() override {
+    if (target) world().destroy(*target);
+  }
+};
+
+TEST(Lifecycle, AComponentQueuedByATeardownThatTakesItsObjectTooGoesOnce) {
+  Journal j;  // outlives the World, whose teardown still reports
+  World w;
+  GameObject& first = w.createObject("First");
+  GameObject& second = w.createObject("Second");
+  auto& target = addRecorder(second, j, "s");
+  first.addComponent<TakesAlong>().target = &target;
+  w.frame(0.02);
+  j.clear();
+  // The scene change queues the second object's component, then tears that object down too.
+  w.loadSceneNow("NoSuchScene");
+  EXPECT_EQ(j, (Journal{"s.disable", "s.destroy"}));
+  w.runFrames(3);
+  EXPECT_EQ(j, (Journal{"s.disable", "s.destroy"})) << "the queued destroy finds nothing left";
 }
 
 // A missing reference skips the rest of that call only: the next component and the next
