@@ -106,6 +106,7 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
 PhysicsImpl::~PhysicsImpl() {
   for (auto& j : joints)
     if (j->constraint) dyn.removeConstraint(j->constraint.get());
+  closeColliderHoles();
   for (auto& c : colliders)
     if (c->object) dyn.removeCollisionObject(c->object.get());
   for (auto& b : bodies) dyn.removeRigidBody(b->body.get());
@@ -221,6 +222,7 @@ void PhysicsImpl::addCollider(Collider& c) {
   d->owner = &c;
   c.data_ = d.get();
   buildShape(*d);
+  d->slot = colliders.size();
   colliders.push_back(std::move(d));
   structureDirty = true;
 }
@@ -229,7 +231,17 @@ void PhysicsImpl::removeCollider(ColliderData* c) {
   raiseExitsFor(c);
   detach(*c);
   c->owner->data_ = nullptr;
-  std::erase_if(colliders, [&](const std::unique_ptr<ColliderData>& p) { return p.get() == c; });
+  std::unique_ptr<ColliderData>& entry = colliders[c->slot];
+  if (entry.get() != c) return;
+  std::unique_ptr<ColliderData> gone = std::move(entry);
+  ++colliderHoles;
+}
+
+void PhysicsImpl::closeColliderHoles() {
+  if (colliderHoles == 0) return;
+  std::erase(colliders, nullptr);
+  for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+  colliderHoles = 0;
 }
 
 void PhysicsImpl::addJoint(ConfigurableJoint& j) {

@@ -12,6 +12,7 @@
 namespace motorua::detail {
 
 void PhysicsImpl::sync(bool step) {
+  closeColliderHoles();
   if (structureDirty) {
     structureDirty = false;
     shapesDirty = true;  // new bodies and moved colliders

@@ -91,7 +91,7 @@ int PhysicsWorld::bodyCount() const {
   return int(impl_->bodies.size());
 }
 int PhysicsWorld::colliderCount() const {
-  return int(impl_->colliders.size());
+  return int(impl_->colliders.size() - impl_->colliderHoles);
 }
 
 std::uint64_t PhysicsWorld::rayCount() const {

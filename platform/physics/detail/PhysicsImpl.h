@@ -67,6 +67,7 @@ struct ColliderData {
   bool inWorld = false;
   bool trigger = false;  // as attached
   bool needsReshape = false;
+  std::size_t slot = 0;  // index in PhysicsImpl::colliders
 };
 
 struct BodyData {
@@ -151,7 +152,11 @@ struct PhysicsImpl {
   Vec3 gravity{0, -9.81f, 0};
 
   std::vector<std::unique_ptr<BodyData>> bodies;  // sorted by depth: roots first
+  // Registration order. A removal leaves a hole, closed in one pass before the next use, so
+  // that tearing down a scene of N colliders costs O(N).
   std::vector<std::unique_ptr<ColliderData>> colliders;
+  std::size_t colliderHoles = 0;
+  void closeColliderHoles();
   std::vector<std::unique_ptr<JointData>> joints;
   bool structureDirty = false;
   bool shapesDirty = false;  // some body has shapeDirty set
