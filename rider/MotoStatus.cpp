@@ -37,7 +37,18 @@ void MotoStatus::onCreate() {
 // Looked up once here, not on the first clean frame: a crash before that frame would otherwise
 // find no walk-mode state at all.
 void MotoStatus::onStart() {
-  descerMotoObject = world().findWithTag("DescerDaMoto");
+  lookUpWalkMode();
+}
+
+GameObject* MotoStatus::lookUp(std::string_view tag, std::uint64_t& stamp) const {
+  if (stamp == world().tagsVersion()) return nullptr;
+  stamp = world().tagsVersion();
+  return world().findWithTag(tag);
+}
+
+void MotoStatus::lookUpWalkMode() {
+  if (descerMotoObject) return;
+  descerMotoObject = lookUp("DescerDaMoto", walkModeStamp_);
   if (descerMotoObject) descerMoto = descerMotoObject->getComponent<WalkModeState>();
 }
 
@@ -119,14 +130,11 @@ void MotoStatus::detect(float dt) {
 // On every clean frame of the owner's copy: the keys are found while unset, then the get-off
 // prompt runs.
 void MotoStatus::walkModeKeys() {
-  if (!descerMotoObject) {
-    descerMotoObject = world().findWithTag("DescerDaMoto");
-    if (descerMotoObject) descerMoto = descerMotoObject->getComponent<WalkModeState>();
-  }
+  lookUpWalkMode();
   // A scene without walk mode (a test track) has no keys to show.
   if (!descerMoto) return;
   if (!chaveUIDescerParent) {
-    GameObject& keys = *Ref<GameObject>(world().findWithTag("ChaveDescerUI"));
+    GameObject& keys = *Ref<GameObject>(lookUp("ChaveDescerUI", keysStamp_));
     chaveUIDescerParent = &keys.transform();
     chaveUIDescerChild = keys.findChild("Chave");
     chaveUISubirParent = &keys.transform();

@@ -5,7 +5,9 @@
 // and points the owner's cameras at it on the crash edge, and undoes it all on the recovery
 // edge. The rider's respawn clears the flag.
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "bike/CrashState.h"
 #include "bike/DeliveryState.h"
@@ -43,7 +45,8 @@ class MotoStatus : public CrashState {
   float speedToGetoff = 0;     // m/s this frame, for the get-off prompt
   float delayToShowUI = 0;     // s the bike has stood below 1 m/s while the prompt ran
 
-  // Walk mode's keys, on the HUD object tagged "ChaveDescerUI" (looked up while unset).
+  // Walk mode's keys, on the HUD object tagged "ChaveDescerUI" (looked up while unset, again
+  // only once the scene's tagged objects changed).
   Ref<Transform> chaveUIDescerParent, chaveUISubirParent;
   Ref<GameObject> chaveUIDescerChild;  // "Chave": the get-off key
   Ref<GameObject> chaveUISubirChild;   // "ChaveB": the get-on key
@@ -72,6 +75,11 @@ class MotoStatus : public CrashState {
   void detect(float dt);
   void walkModeKeys();
   bool riderOnFoot() const;
+  /// The first active object tagged `tag`; nothing, without a walk of the scene, while the
+  /// scene's tagged objects are as they were at the last lookup (`stamp`).
+  GameObject* lookUp(std::string_view tag, std::uint64_t& stamp) const;
+  void lookUpWalkMode();
+  std::uint64_t walkModeStamp_ = ~std::uint64_t{0}, keysStamp_ = ~std::uint64_t{0};
   void setWheelColliders(bool on);
   void retargetCameras(bool crashed);
   /// Runs one step of an edge; a failing step is logged and the next still runs.

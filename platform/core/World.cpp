@@ -139,6 +139,7 @@ void World::objectActivated(GameObject& go) {
     }
   }
   for (auto& s : systems_) s->onActiveChanged(go, true);
+  if (go.tag_ != kUntagged) ++tagsVersion_;
 }
 
 void World::objectDeactivated(GameObject& go) {
@@ -151,6 +152,7 @@ void World::objectDeactivated(GameObject& go) {
     stopRoutinesOf(c);
   }
   for (auto& s : systems_) s->onActiveChanged(go, false);
+  if (go.tag_ != kUntagged) ++tagsVersion_;
 }
 
 void World::componentEnabledChanged(Component& c) {
@@ -276,6 +278,8 @@ void findAllTagIn(GameObject& go, std::string_view tag, std::vector<GameObject*>
 }  // namespace
 
 void World::tagChanged(std::string_view from, std::string_view to) {
+  if (from == to) return;
+  ++tagsVersion_;
   if (from != kUntagged) {
     auto it = tagged_.find(from);
     if (it != tagged_.end() && --it->second <= 0) tagged_.erase(it);

@@ -113,6 +113,10 @@ class World {
   /// First active object with the tag, in hierarchy order.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// Moves on whenever what a tag lookup finds could change: an object with a tag comes, goes,
+  /// is activated or deactivated, or an object gains or loses a tag. A lookup that found
+  /// nothing needs doing again only once this moved.
+  std::uint64_t tagsVersion() const { return tagsVersion_; }
   /// Active object by path "Root/Child".
   GameObject* find(std::string_view path) const;
   template <class T>
@@ -253,6 +257,7 @@ class World {
   };
   std::unordered_map<std::string, int, TagHash, std::equal_to<>> tagged_;
   bool noneTagged(std::string_view tag) const;
+  std::uint64_t tagsVersion_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null holes only inside a teardown
   std::size_t holes_ = 0;

@@ -261,6 +261,25 @@ TEST_F(WalkMode, TheStoppedBikeOffersTheGetOffKeyButNotDuringSafeTimeOrWhileOnFo
   EXPECT_TRUE(walker());
 }
 
+// The bike looks for the keys again only once the scene's tagged objects changed: keys that
+// go, and come back only later, are still found, and the prompt then runs as usual.
+TEST_F(WalkMode, KeysReplacedAfterTheStartAreStillFound) {
+  getOnAfterTheStart();
+  GameObject& keys = *world->findWithTag("ChaveDescerUI");
+  ASSERT_EQ(status().chaveUIDescerParent.get(), &keys.transform());
+  auto copy = world->instantiate(keys);
+  ASSERT_TRUE(copy.ok());
+  GameObject& later = *copy.value();
+  later.setActive(false);
+  world->destroy(keys);
+  until(world->time() + 1);
+  EXPECT_FALSE(status().chaveUIDescerParent) << "no active keys to find";
+  later.setActive(true);
+  until(world->time() + 2.6);
+  EXPECT_EQ(status().chaveUIDescerParent.get(), &later.transform());
+  EXPECT_TRUE(later.findChild("Chave")->activeSelf()) << "stood still for 2.5 s";
+}
+
 // Walk mode hides the driving controls under a held finger: the button lets go, so the
 // throttle is not still open when the rider gets back on.
 TEST_F(WalkMode, HidingTheDrivingControlsReleasesAHeldThrottle) {
