@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "garage/ColorIndex.h"
 #include "garage/tests/GarageKit.h"
@@ -198,6 +199,37 @@ TEST_F(Parts, PaintingOneBikeLeavesAnotherOfTheSameTemplateAlone) {
   partOf(a, "Banco", 0).SetColorPrimary({0, 1, 0, 1});
   EXPECT_TRUE(near(painted(partOf(a, "Banco", 0), ColorSlot::Primary), Color{0, 1, 0, 1}, 0));
   EXPECT_TRUE(near(painted(partOf(b, "Banco", 0), ColorSlot::Primary), before, 0));
+}
+
+// The menu's carousel offers these bikes; each keeps its own garage choices, so what was
+// mounted on one never shows on another.
+TEST_F(Parts, EachBikeOfTheCarouselKeepsItsOwnChoices) {
+  const char* carousel[] = {"CityMoto", "CityMotoEsportiva", "CityMotoTrilha", "PoliceMoto"};
+  auto oneOf = [](int n, int chosen) {
+    std::vector<bool> v(std::size_t(n), false);
+    v[std::size_t(chosen)] = true;
+    return v;
+  };
+  startHost();
+  // Exhausts 0, 1, 2, 0 and seats 0, 0, 1, 1: no two bikes alike.
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(carousel[k]);
+    MotoController& m = spawnFor(0, {6.0f * float(k), 0.3f, 0}, carousel[k]);
+    pin(m);
+    host->world->frame();
+    slotOf(m.gameObject(), "Escapamento").active.set(k % 3);
+    slotOf(m.gameObject(), "Banco").active.set(k / 2);
+    host->world->destroy(m.gameObject());
+    host->world->frame();
+  }
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(carousel[k]);
+    MotoController& m = spawnFor(0, {6.0f * float(k), 0.3f, 0}, carousel[k]);
+    pin(m);
+    host->world->frame();
+    EXPECT_EQ(shown(m.gameObject(), "Escapamento"), oneOf(3, k % 3));
+    EXPECT_EQ(shown(m.gameObject(), "Banco"), oneOf(2, k / 2));
+  }
 }
 
 TEST_F(Parts, ASlotWithoutItsMaterialIsNeverPaintedOrPublished) {

@@ -170,10 +170,6 @@ void ContentBuilder::component(const json& cn, GameObject& go, GameObject* pathR
 void ContentBuilder::override(const json& on, GameObject& go, GameObject* pathRoot) {
   std::string where = go.path();
   if (!on.is_object()) return fail(where, "overrides", "an override must be a JSON object");
-  auto t = on.find("type");
-  if (t == on.end() || !t->is_string())
-    return fail(where, "overrides", "an override needs the \"type\" it changes");
-  std::string type = t->get<std::string>();
   GameObject* target = &go;
   if (auto o = on.find("object"); o != on.end()) {
     if (!o->is_string()) return fail(where, "overrides", "\"object\" must be a path");
@@ -184,6 +180,20 @@ void ContentBuilder::override(const json& on, GameObject& go, GameObject* pathRo
       target = &found->gameObject();
     }
   }
+  // An object's own tag, for a template built on another that must not share what is keyed
+  // by it (stored choices, lookups).
+  if (auto tag = on.find("tag"); tag != on.end()) {
+    for (auto& [k, _] : on.items())
+      if (k != "object" && k != "tag")
+        fail(target->path(), "overrides", "a tag override takes \"object\" and \"tag\" only");
+    if (!tag->is_string()) return fail(target->path(), "overrides", "\"tag\" must be a text");
+    target->setTag(tag->get<std::string>());
+    return;
+  }
+  auto t = on.find("type");
+  if (t == on.end() || !t->is_string())
+    return fail(where, "overrides", "an override needs the \"type\" it changes");
+  std::string type = t->get<std::string>();
   for (auto& c : target->components())
     if (world_.types().nameOf(*c) == type) {
       pending_.push_back({c.get(), &on, pathRoot, file_, type, true});

@@ -91,7 +91,7 @@ class FromLoadingToRide : public ::testing::Test {
     double top = 0;
     std::string material;
     for (auto& o : v.value().find("overrides")->items()) {
-      if (o.find("type")->asString() == "MotoController")
+      if (const Json* type = o.find("type"); type && type->asString() == "MotoController")
         top = o.find("engineSettings")->find("topSpeed")->asNumber();
       if (const Json* obj = o.find("object"); obj && obj->asString() == "Hull")
         material = o.find("materials")->items().at(0).asString();

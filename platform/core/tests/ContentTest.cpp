@@ -192,10 +192,12 @@ TEST_F(ContentFixture, OverridesChangeTheTemplatesComponentsInPlace) {
   dir.write("templates/Base.json", R"({"name": "Base",
     "components": [{"type": "Tuned", "tuning": {"torque": 10, "gears": 5, "ratios": [1, 2]},
                     "offset": [1, 2, 3]}],
-    "children": [{"name": "Body", "components": [{"type": "Tuned", "tint": [1, 0, 0, 1]}]}]})");
+    "children": [{"name": "Body", "tag": "Base",
+                  "components": [{"type": "Tuned", "tint": [1, 0, 0, 1]}]}]})");
   dir.write("templates/Variant.json", R"({"template": "Base", "name": "Variant",
     "overrides": [{"type": "Tuned", "tuning": {"torque": 14, "ratios": [3]}},
-                  {"object": "Body", "type": "Tuned", "tint": [0, 0, 1, 1], "pivot": "."}]})");
+                  {"object": "Body", "type": "Tuned", "tint": [0, 0, 1, 1], "pivot": "."},
+                  {"object": "Body", "tag": "Variant"}]})");
   auto made = w->instantiate(TemplateRef{"Variant"});
   ASSERT_TRUE(made.ok()) << made.error();
   GameObject* root = made.value();
@@ -208,10 +210,14 @@ TEST_F(ContentFixture, OverridesChangeTheTemplatesComponentsInPlace) {
   auto* body = root->findChild("Body")->getComponent<Tuned>();
   EXPECT_EQ(body->tint, (Color{0, 0, 1, 1}));
   EXPECT_EQ(body->pivot.get(), &root->transform()) << "paths start at the variant's root";
+  EXPECT_EQ(body->gameObject().tag(), "Variant") << "an object's tag is overridden too";
+  EXPECT_EQ(w->findWithTag("Variant"), &body->gameObject());
+  EXPECT_EQ(w->findWithTag("Base"), nullptr);
   // The template itself is untouched by its variant.
   auto base = w->instantiate(TemplateRef{"Base"});
   ASSERT_TRUE(base.ok()) << base.error();
   EXPECT_EQ(base.value()->getComponent<Tuned>()->tuning.torque, 10);
+  EXPECT_EQ(base.value()->findChild("Body")->tag(), "Base");
 }
 
 TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
@@ -251,6 +257,10 @@ TEST_F(ContentFixture, BadContentIsRefusedNamingFilePathAndField) {
        "Recorder.lable", "unknown field"},
       {R"({"template": "Pair", "overrides": [{"label": "x"}]})", "Pair", "overrides",
        "needs the \"type\""},
+      {R"({"template": "Pair", "overrides": [{"object": "Wheel", "tag": 3}]})", "Pair/Wheel",
+       "overrides", "\"tag\" must be a text"},
+      {R"({"template": "Pair", "overrides": [{"object": "Wheel", "tag": "T", "type": "Recorder"}]})",
+       "Pair/Wheel", "overrides", "takes \"object\" and \"tag\" only"},
   };
   for (const Case& c : cases) {
     size_t rootsBefore = w->roots().size();
