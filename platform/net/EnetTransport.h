@@ -20,6 +20,16 @@ struct ReliableSent {
   bool any[wire::kChannelCount] = {};
   std::uint16_t last[wire::kChannelCount] = {};
 };
+/// The header of a datagram ENet sends without its sent time, as it sends acknowledgements.
+inline constexpr std::size_t kShortDatagramHeader = 2;
+/// True when a datagram ENet sent holds acknowledgements and nothing else.
+bool onlyAcknowledgements(std::span<const std::uint8_t> datagram);
+/// Puts the commands of `acks`, a datagram of acknowledgements only, into `datagram` (of
+/// `length` bytes, in a buffer of at least `limit`) right after its header, as ENet itself sends
+/// acknowledgements with other commands: both must be for the same connection and the result
+/// no longer than `limit`. Returns the new length, or 0 when they cannot go together.
+std::size_t addAcknowledgements(std::span<const std::uint8_t> acks, std::uint8_t* datagram,
+                                std::size_t length, std::size_t limit);
 /// Adds one datagram that ENet sent on a connection to `traffic`, command by command.
 void countDatagram(std::span<const std::uint8_t> datagram, ReliableSent& seen,
                    SentTraffic& traffic);

@@ -21,6 +21,10 @@ namespace proto = relay;
 constexpr std::size_t kMaxPending = 64;   // ENet datagrams held while the tunnel comes up
 constexpr enet_uint32 kTunnelMtu = 1200;  // ENet datagrams fit a tunnelled message
 constexpr enet_uint32 kPingEveryMs = enet_uint32(proto::kPingInterval * 1000);
+// ENet answers what arrives at once, often in a datagram of acknowledgements alone; each
+// datagram costs the tunnel its framing and encryption. So acknowledgements wait up to this
+// long to ride in the next datagram to the same peer (a tick's, as a rule).
+constexpr enet_uint32 kAckWaitMs = 30;
 const enet_uint32 kLoopback = ENET_HOST_TO_NET_32(0x7F000001);
 
 class RelayTransport;
@@ -35,6 +39,10 @@ struct Proxy {
   ENetSocket socket = ENET_SOCKET_NULL;
   ENetAddress address{};
   ReliableSent sent;  // what ENet sent to this peer, to count its resends
+  // Acknowledgements waiting for the next datagram: the tunnel header's room, then an ENet
+  // datagram of acknowledgements only.
+  std::vector<std::uint8_t> acks;
+  enet_uint32 acksSince = 0;
 };
 
 class RelayTransport final : public EnetTransport {
@@ -158,16 +166,55 @@ class RelayTransport final : public EnetTransport {
         ENetBuffer b{message_.data() + proto::kHeaderSize, message_.size() - proto::kHeaderSize};
         int n = enet_socket_receive(p.socket, &from, &b, 1);
         if (n <= 0) break;
-        countDatagram({message_.data() + proto::kHeaderSize, std::size_t(n)}, p.sent, traffic_);
+        std::size_t length = std::size_t(n);
+        std::uint8_t* datagram = message_.data() + proto::kHeaderSize;
+        countDatagram({datagram, length}, p.sent, traffic_);
+        if (holdAcknowledgements(p, {datagram, length})) continue;
+        if (!p.acks.empty()) {
+          std::span<const std::uint8_t> held(p.acks);
+          if (std::size_t merged = addAcknowledgements(held.subspan(proto::kHeaderSize), datagram,
+                                                       length, kTunnelMtu)) {
+            length = merged;
+            p.acks.clear();
+          } else {
+            sendAcknowledgements(p);
+          }
+        }
         proto::writeHeader(message_.data(), proto::Kind::Data, p.peer);
-        sendMessage({message_.data(), proto::kHeaderSize + std::size_t(n)});
+        sendMessage({message_.data(), proto::kHeaderSize + length});
       }
+      if (!p.acks.empty() && enet_time_get() - p.acksSince >= kAckWaitMs) sendAcknowledgements(p);
     }
     if (link_->connected() && enet_time_get() - lastOut_ >= kPingEveryMs) {
       std::uint8_t ping[proto::kHeaderSize];
       proto::writeHeader(ping, proto::Kind::Ping, proto::kHostPeer);
       sendMessage(ping);
     }
+  }
+
+  // Keeps a datagram of acknowledgements only, with any already waiting; false for others.
+  bool holdAcknowledgements(Proxy& p, std::span<const std::uint8_t> d) {
+    if (!onlyAcknowledgements(d)) return false;
+    constexpr std::size_t header = kShortDatagramHeader;
+    if (!p.acks.empty()) {
+      auto heldHeader = p.acks.begin() + proto::kHeaderSize;
+      bool fits = p.acks.size() - proto::kHeaderSize + d.size() - header <= kTunnelMtu;
+      if (fits && std::equal(d.begin(), d.begin() + header, heldHeader)) {
+        p.acks.insert(p.acks.end(), d.begin() + header, d.end());  // the commands
+        return true;
+      }
+      sendAcknowledgements(p);
+    }
+    p.acks.resize(proto::kHeaderSize);
+    p.acks.insert(p.acks.end(), d.begin(), d.end());
+    p.acksSince = enet_time_get();
+    return true;
+  }
+
+  void sendAcknowledgements(Proxy& p) {
+    proto::writeHeader(p.acks.data(), proto::Kind::Data, p.peer);
+    sendMessage(p.acks);
+    p.acks.clear();
   }
 
   void sendMessage(std::span<const std::uint8_t> m) {

@@ -1,6 +1,7 @@
 #include "platform/net/Transport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "platform/net/EnetTransport.h"
@@ -74,6 +75,35 @@ void countDatagram(std::span<const std::uint8_t> d, ReliableSent& seen, SentTraf
     at += size;
   }
   if (at < d.size()) t.other += d.size() - at;
+}
+
+namespace {
+constexpr std::size_t kShortHeader = kShortDatagramHeader;
+constexpr std::uint16_t kPeerField = std::uint16_t(~ENET_PROTOCOL_HEADER_FLAG_MASK);
+}  // namespace
+
+bool onlyAcknowledgements(std::span<const std::uint8_t> d) {
+  if (d.size() <= kShortHeader || (be16(d.data()) & ENET_PROTOCOL_HEADER_FLAG_MASK)) return false;
+  constexpr std::size_t ack = sizeof(ENetProtocolAcknowledge);
+  if ((d.size() - kShortHeader) % ack != 0) return false;
+  for (std::size_t at = kShortHeader; at < d.size(); at += ack)
+    if ((d[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_ACKNOWLEDGE) return false;
+  return true;
+}
+
+std::size_t addAcknowledgements(std::span<const std::uint8_t> acks, std::uint8_t* d,
+                                std::size_t length, std::size_t limit) {
+  if (acks.size() <= kShortHeader || length < kShortHeader) return 0;
+  std::uint16_t field = be16(d);
+  if ((field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) ||
+      (field & kPeerField) != (be16(acks.data()) & kPeerField))
+    return 0;
+  std::size_t header = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : kShortHeader;
+  std::size_t extra = acks.size() - kShortHeader;
+  if (length < header || length + extra > limit) return 0;
+  std::memmove(d + header + extra, d + header, length - header);
+  std::memcpy(d + header, acks.data() + kShortHeader, extra);
+  return length + extra;
 }
 
 bool resolve(const std::string& address, std::uint16_t port, ENetAddress& out) {

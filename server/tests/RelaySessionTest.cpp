@@ -182,8 +182,25 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
             net.bytesSent());
   EXPECT_GT(t.reliable, net.sentMessages().vars) << "the values went reliably, with headers";
   EXPECT_GT(t.acks, 0u);
-  EXPECT_GE(t.tunnelDatagrams, t.datagrams);
-  EXPECT_GT(t.tunnel, net.bytesSent() + 16 * t.datagrams) << "each sealed and framed";
+  EXPECT_GT(t.tunnel, net.bytesSent() + 16 * t.tunnelDatagrams) << "each sealed and framed";
+
+  // Acknowledgements ride in the client's next datagram: with the host's values and the
+  // client's pose changing at every tick, the tunnel carries far fewer datagrams than ENet sent.
+  net::SentTraffic from = net.sentTraffic();
+  for (int f = 0; f < 120; ++f) {
+    theirs->rawCustomAccelerationAxis.set(float(f % 2));
+    mine->transform().setPosition({0, 0.3f, 0.05f * f});
+    session.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  t = net.sentTraffic();
+  std::uint64_t datagrams = t.datagrams - from.datagrams;
+  std::uint64_t sealed = t.tunnelDatagrams - from.tunnelDatagrams;
+  EXPECT_GT(t.acks - from.acks, 8u * 40) << "an update from the host at each tick";
+  EXPECT_LT(sealed * 4, datagrams * 3) << datagrams << " from ENet, " << sealed << " sealed";
+  // And everything still arrives.
+  EXPECT_TRUE(pumpUntil([&] { return client.bikeOwnedBy(0)->rawCustomAccelerationAxis == 1.0f; }));
+  EXPECT_GT(host.bikeOwnedBy(1)->transform().position().z, 5.0f);
 
   // The host leaves: its client hears it through the relay, and once the host has been gone a
   // few seconds its allocation ends, which the host's join-code probe reports.
