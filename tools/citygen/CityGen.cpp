@@ -1,321 +1,22 @@
 #include "tools/citygen/CityGen.h"
 
-#include <stb/stb_image_write.h>
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <numbers>
+#include <map>
 #include <set>
 #include <vector>
+
+#include "tools/citygen/Lanes.h"
+#include "tools/citygen/Map.h"
+#include "tools/citygen/Params.h"
+#include "tools/citygen/Shapes.h"
 
 namespace motorua::citygen {
 
 namespace {
-
-using json = nlohmann::ordered_json;
-
-// ---- numbers and shapes ----
-
-struct V3 {
-  double x = 0, y = 0, z = 0;
-  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-  V3 operator*(double k) const { return {x * k, y * k, z * k}; }
-};
-
-/// Millimetres are enough for content, and short numbers keep the files small.
-double mm(double v) {
-  double r = std::round(v * 1000) / 1000;
-  return r == 0 ? 0.0 : r;
-}
-json vec(V3 v) {
-  return json::array({mm(v.x), mm(v.y), mm(v.z)});
-}
-
-/// A rectangle on the ground: x from x0 to x1, z from z0 to z1.
-struct Rect {
-  double x0, z0, x1, z1;
-  double cx() const { return (x0 + x1) / 2; }
-  double cz() const { return (z0 + z1) / 2; }
-  double w() const { return x1 - x0; }
-  double d() const { return z1 - z0; }
-  bool empty() const { return w() <= 1e-9 || d() <= 1e-9; }
-  bool contains(double x, double z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
-  bool overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && z0 < o.z1 && o.z0 < z1; }
-  Rect inset(double m) const { return {x0 + m, z0 + m, x1 - m, z1 - m}; }
-};
-
-/// `r` without `hole` (clipped to `r`): up to four rectangles, bands along z first.
-std::vector<Rect> subtract(const Rect& r, Rect hole) {
-  hole = {std::max(hole.x0, r.x0), std::max(hole.z0, r.z0), std::min(hole.x1, r.x1),
-          std::min(hole.z1, r.z1)};
-  if (hole.empty()) return {r};
-  std::vector<Rect> out;
-  for (Rect part : {Rect{r.x0, r.z0, r.x1, hole.z0}, Rect{r.x0, hole.z1, r.x1, r.z1},
-                    Rect{r.x0, hole.z0, hole.x0, hole.z1}, Rect{hole.x1, hole.z0, r.x1, hole.z1}})
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
-
-/// A box turned by pitch (about x) and then yaw (about y), in degrees, as the engine's Euler
-/// angles (pitch, yaw, 0) turn it.
-struct Box {
-  V3 centre, size;
-  double pitch = 0, yaw = 0;
-  V3 rotate(V3 v) const {
-    double p = pitch * std::numbers::pi / 180, y = yaw * std::numbers::pi / 180;
-    V3 a{v.x, v.y * std::cos(p) - v.z * std::sin(p), v.y * std::sin(p) + v.z * std::cos(p)};
-    return {a.x * std::cos(y) + a.z * std::sin(y), a.y, -a.x * std::sin(y) + a.z * std::cos(y)};
-  }
-};
-
-/// Deterministic on every platform (the standard distributions are not).
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : s_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  /// 0 ... 1, 1 excluded.
-  double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-  double real(double a, double b) { return a + (b - a) * unit(); }
-  /// a ... b - 1.
-  int index(int a, int b) { return a + static_cast<int>(unit() * (b - a)); }
-  template <class T>
-  void shuffle(std::vector<T>& v) {
-    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[index(0, static_cast<int>(i))]);
-  }
-
- private:
-  std::uint64_t s_;
-};
-
-// ---- the merged city mesh ----
-
-enum Mat {
-  Asphalt,
-  Line,
-  Sidewalk,
-  Plaza,
-  Grass,
-  Wall0,
-  Wall1,
-  Wall2,
-  Wall3,
-  Roof,
-  Canopy,
-  Metal,
-  LampHead,
-  RampMat,
-  Pad,
-  kMatCount
-};
-constexpr const char* kMatNames[kMatCount] = {
-    "city/Asphalt", "city/Line",  "city/Sidewalk", "city/Plaza", "city/Grass",
-    "city/Wall0",   "city/Wall1", "city/Wall2",    "city/Wall3", "city/Roof",
-    "city/Canopy",  "city/Metal", "city/LampHead", "city/Ramp",  "city/Pad"};
-
-/// One vertex list and one triangle list per material: the city draws in one call per
-/// material. Faces keep their own vertices so the loader's averaged normals stay flat.
-class MeshOut {
- public:
-  void quad(V3 a, V3 b, V3 c, V3 d, Mat m) {
-    auto base = static_cast<std::uint32_t>(pos_.size() / 3);
-    for (V3 p : {a, b, c, d}) pos_.insert(pos_.end(), {mm(p.x), mm(p.y), mm(p.z)});
-    tris_[m].insert(tris_[m].end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  }
-  /// A flat face looking up.
-  void top(const Rect& r, double y, Mat m) {
-    quad({r.x0, y, r.z0}, {r.x0, y, r.z1}, {r.x1, y, r.z1}, {r.x1, y, r.z0}, m);
-  }
-  /// Sides and top of a box; the bottom is never seen.
-  void box(const Box& b, Mat side, Mat topMat) {
-    V3 h = b.size * 0.5;
-    struct Face {
-      V3 n, u, v;
-    };
-    // cross(u, v) = n, so each quad turns outward.
-    const Face faces[] = {{{h.x, 0, 0}, {0, h.y, 0}, {0, 0, h.z}},
-                          {{-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0}},
-                          {{0, h.y, 0}, {0, 0, h.z}, {h.x, 0, 0}},
-                          {{0, 0, h.z}, {h.x, 0, 0}, {0, h.y, 0}},
-                          {{0, 0, -h.z}, {0, h.y, 0}, {h.x, 0, 0}}};
-    for (int i = 0; i < 5; ++i) {
-      const Face& f = faces[i];
-      V3 c = b.centre + b.rotate(f.n), u = b.rotate(f.u), v = b.rotate(f.v);
-      quad(c - u - v, c + u - v, c + u + v, c - u + v, i == 2 ? topMat : side);
-    }
-  }
-  bool has(Mat m) const { return !tris_[m].empty(); }
-
-  std::string text() const {
-    json j;
-    j["positions"] = pos_;
-    json subs = json::array();
-    for (int m = 0; m < kMatCount; ++m)
-      if (has(Mat(m))) subs.push_back(tris_[m]);
-    j["submeshes"] = subs;
-    return j.dump() + "\n";
-  }
-  json materials() const {
-    json list = json::array();
-    for (int m = 0; m < kMatCount; ++m)
-      if (has(Mat(m))) list.push_back(kMatNames[m]);
-    return list;
-  }
-
- private:
-  std::vector<double> pos_;
-  std::array<std::vector<std::uint32_t>, kMatCount> tris_;
-};
-
-// ---- parameters ----
-
-struct Params {
-  std::uint64_t seed = 0;
-  int roadsX = 0, roadsZ = 0;  // road count along each axis (blocks = roads - 1)
-  double firstX = 0, firstZ = 0, pitch = 0, roadWidth = 0;
-  double sidewalk = 0, kerb = 0;
-  V3 sunkenAt;
-  double sunkenDepth = 0, rampLength = 0, rampWidth = 0;
-  double height0 = 0, height1 = 0, tallShare = 0, tall0 = 0, tall1 = 0, setback0 = 0, setback1 = 0;
-  int squares = 0, ramps = 0, stations = 0, spawns = 0, pickUps = 0, deliveries = 0, police = 0,
-      helmets = 0;
-  double laneSpeed = 0, turnSpeed = 0;
-  std::vector<std::array<double, 3>> spawnAt;  // spawn points placed by hand: x, z, yaw
-  json objects, stationComponents, policeTemplate, policeComponents, delivery, helmetComponents,
-      pickUpZoneComponents, dropOffZoneComponents, streetLightComponents;
-  int mapPixels = 0;     // the top-down map image's side
-  double mapMetres = 0;  // the ground its side covers, centred on the city
-};
-
-class Reader {
- public:
-  explicit Reader(const json& root) : root_(root) {}
-  const std::string& error() const { return error_; }
-
-  double number(const char* path, double lo, double hi) {
-    const json* j = find(path);
-    if (!j || !j->is_number()) return fail(path, "must be a number"), 0;
-    double v = j->get<double>();
-    if (!(v >= lo && v <= hi)) return fail(path, "must lie in " + num(lo) + " ... " + num(hi)), 0;
-    return v;
-  }
-  int integer(const char* path, int lo, int hi) {
-    const json* j = find(path);
-    if (!j || !j->is_number_integer()) return fail(path, "must be a whole number"), 0;
-    long long v = j->get<long long>();
-    if (v < lo || v > hi) return fail(path, "must lie in " + num(lo) + " ... " + num(hi)), 0;
-    return static_cast<int>(v);
-  }
-  json list(const char* path) {
-    const json* j = find(path);
-    if (!j) return json::array();
-    if (!j->is_array()) return fail(path, "must be a list"), json::array();
-    return *j;
-  }
-  json object(const char* path) {
-    const json* j = find(path);
-    if (!j || !j->is_object()) return fail(path, "must be an object"), json::object();
-    return *j;
-  }
-  std::string text(const char* path) {
-    const json* j = find(path);
-    if (!j || !j->is_string()) return fail(path, "must be a text"), "";
-    return j->get<std::string>();
-  }
-
- private:
-  static std::string num(double v) {
-    json j = v;
-    return j.dump();
-  }
-  const json* find(std::string_view path) const {
-    const json* j = &root_;
-    while (!path.empty()) {
-      size_t dot = path.find('.');
-      std::string key(path.substr(0, dot));
-      if (!j->is_object() || !j->contains(key)) return nullptr;
-      j = &(*j)[key];
-      path = dot == std::string_view::npos ? "" : path.substr(dot + 1);
-    }
-    return j;
-  }
-  void fail(const char* path, const std::string& why) {
-    if (error_.empty()) error_ = std::string("'") + path + "' " + why;
-  }
-  const json& root_;
-  std::string error_;
-};
-
-Result<Params> readParams(const std::string& text) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) return Error{"not a JSON object"};
-  Reader r(root);
-  Params p;
-  p.seed = static_cast<std::uint64_t>(r.integer("seed", 0, 2147483647));
-  p.roadsX = r.integer("roads.countX", 2, 40);
-  p.roadsZ = r.integer("roads.countZ", 2, 40);
-  p.firstX = r.number("roads.firstX", -1e4, 1e4);
-  p.firstZ = r.number("roads.firstZ", -1e4, 1e4);
-  p.pitch = r.number("roads.pitch", 40, 400);
-  p.roadWidth = r.number("roads.width", 5, 20);
-  p.laneSpeed = r.number("roads.laneSpeed", 10, 120);
-  p.turnSpeed = r.number("roads.turnSpeed", 5, 60);
-  p.sidewalk = r.number("sidewalk.width", 1, 10);
-  p.kerb = r.number("sidewalk.kerb", 0.05, 0.5);
-  p.sunkenAt = {r.number("sunkenSquare.contains.x", -1e4, 1e4), 0,
-                r.number("sunkenSquare.contains.z", -1e4, 1e4)};
-  p.sunkenDepth = r.number("sunkenSquare.depth", 0.5, 10);
-  p.rampLength = r.number("sunkenSquare.rampLength", 4, 40);
-  p.rampWidth = r.number("sunkenSquare.rampWidth", 3, 20);
-  p.height0 = r.number("buildings.height.min", 3, 200);
-  p.height1 = r.number("buildings.height.max", p.height0, 200);
-  p.tallShare = r.number("buildings.tall.share", 0, 1);
-  p.tall0 = r.number("buildings.tall.min", 3, 300);
-  p.tall1 = r.number("buildings.tall.max", p.tall0, 300);
-  p.setback0 = r.number("buildings.setback.min", 0, 10);
-  p.setback1 = r.number("buildings.setback.max", p.setback0, 10);
-  p.squares = r.integer("squares", 1, 50);
-  p.ramps = r.integer("ramps", 0, 100);
-  p.stations = r.integer("gasStations", 0, 20);
-  p.spawns = r.integer("spawnPoints", 1, 50);
-  for (const json& a : r.list("spawnAt")) {
-    if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() ||
-        !a[2].is_number())
-      return Error{"'spawnAt' must list [x, z, yaw] points"};
-    p.spawnAt.push_back({a[0].get<double>(), a[1].get<double>(), a[2].get<double>()});
-  }
-  if (static_cast<int>(p.spawnAt.size()) > p.spawns)
-    return Error{"'spawnAt' lists more points than 'spawnPoints'"};
-  p.pickUps = r.integer("delivery.pickUpPoints", 1, 50);
-  p.deliveries = r.integer("delivery.deliveryPoints", 1, 50);
-  p.delivery = r.list("delivery.components");
-  p.police = r.integer("police.count", 0, 20);
-  p.policeTemplate = r.text("police.template");
-  p.policeComponents = r.list("police.components");
-  p.helmets = r.integer("helmets.count", 0, 20);
-  p.helmetComponents = r.list("helmets.components");
-  p.stationComponents = r.list("gasStationComponents");
-  p.pickUpZoneComponents = r.list("passenger.pickUpComponents");
-  p.dropOffZoneComponents = r.list("passenger.dropOffComponents");
-  p.objects = r.list("objects");
-  p.streetLightComponents = r.list("streetLights.components");
-  p.mapPixels = r.integer("map.pixels", 16, 4096);
-  p.mapMetres = r.number("map.metres", 10, 100000);
-  if (!r.error().empty()) return Error{r.error()};
-  if (p.roadWidth + 2 * p.sidewalk + 20 > p.pitch)
-    return Error{"'roads.pitch' leaves no room for buildings between roads and sidewalks"};
-  return p;
-}
 
 /// Replaces, in a copy of `j`, the texts "$self" (the object's path), "$n" (its number, from 1)
 /// and the named lists.
@@ -339,16 +40,6 @@ json fill(json j, const std::string& self, int n = 0,
 
 // ---- the city ----
 
-enum class BlockKind { Buildings, Square, Sunken, Station };
-
-struct Block {
-  int i = 0, j = 0;  // between roads i, i + 1 along x and j, j + 1 along z
-  Rect rect{};       // kerb to kerb
-  BlockKind kind = BlockKind::Buildings;
-  Rect forecourt{};  // stations: the part at road level
-  std::vector<Rect> keepClear;
-};
-
 class City {
  public:
   explicit City(const Params& p) : p_(p), rng_(p.seed) {}
@@ -361,13 +52,12 @@ class City {
     roads();
     lamps();
     if (auto r = points(); !r) return Error{r.error()};
-    lanes();
 
     Files files;
     files["meshes/city/Streets.json"] = streets_.text();
     files["meshes/city/Structures.json"] = structures_.text();
-    files["traffic/CityLanes.json"] = lanesJson_.dump(1) + "\n";
-    files["ui/CityMap.png"] = mapImage();
+    files["traffic/CityLanes.json"] = laneGraph(p_).dump(1) + "\n";
+    files["ui/CityMap.png"] = mapImage(p_, blocks_);
     // The night lights, hidden until the climate shows them.
     json luzes = group("Luzes", streetLights_);
     luzes["active"] = false;
@@ -395,13 +85,10 @@ class City {
   }
 
  private:
-  double roadX(int i) const { return p_.firstX + i * p_.pitch; }
-  double roadZ(int j) const { return p_.firstZ + j * p_.pitch; }
-  double half() const { return p_.roadWidth / 2; }
-  Rect bounds() const {
-    return {roadX(0) - half(), roadZ(0) - half(), roadX(p_.roadsX - 1) + half(),
-            roadZ(p_.roadsZ - 1) + half()};
-  }
+  double roadX(int i) const { return p_.roadX(i); }
+  double roadZ(int j) const { return p_.roadZ(j); }
+  double half() const { return p_.half(); }
+  Rect bounds() const { return p_.bounds(); }
 
   static json group(const std::string& name, const json& children) {
     return {{"name", name}, {"children", children}};
@@ -870,129 +557,6 @@ class City {
     return {};
   }
 
-  // ---- the top-down map ----
-
-  /// The city seen from above, north up: roads, the blocks by kind, and what lies around.
-  std::string mapImage() const {
-    const int n = p_.mapPixels;
-    const Rect city = bounds();
-    const double per = p_.mapMetres / n, cx = city.cx(), cz = city.cz();
-    std::vector<unsigned char> px(static_cast<size_t>(n) * n * 3);
-    auto colour = [&](double x, double z) -> std::array<unsigned char, 3> {
-      if (!city.contains(x, z)) return {46, 70, 40};
-      for (const Block& b : blocks_) {
-        if (!b.rect.contains(x, z)) continue;
-        if (b.kind == BlockKind::Station && b.forecourt.contains(x, z)) return {120, 120, 126};
-        Rect inner{b.rect.x0 + p_.sidewalk, b.rect.z0 + p_.sidewalk, b.rect.x1 - p_.sidewalk,
-                   b.rect.z1 - p_.sidewalk};
-        if (!inner.contains(x, z)) return {176, 172, 164};
-        switch (b.kind) {
-          case BlockKind::Square:
-            return {150, 178, 120};
-          case BlockKind::Sunken:
-            return {84, 84, 90};
-          case BlockKind::Station:
-            return {200, 80, 60};
-          default:
-            return {214, 190, 150};
-        }
-      }
-      return {64, 64, 70};  // road
-    };
-    for (int row = 0; row < n; ++row)
-      for (int col = 0; col < n; ++col) {
-        double x = cx + (col + 0.5 - n / 2.0) * per, z = cz + (n / 2.0 - row - 0.5) * per;
-        auto c = colour(x, z);
-        std::copy(c.begin(), c.end(), px.begin() + (static_cast<size_t>(row) * n + col) * 3);
-      }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-          static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
-                                                 static_cast<size_t>(size));
-        },
-        &out, n, n, 3, px.data(), n * 3);
-    return out;
-  }
-
-  // ---- the lane graph for traffic ----
-
-  void lanes() {
-    // Nodes where each lane meets a crossing: "in" where it arrives, "out" where it leaves.
-    // Directions: 0 north (+z), 1 south, 2 east (+x), 3 west.
-    std::vector<V3> nodes;
-    json lanes = json::array();
-    auto nodeAt = [&](V3 p) {
-      nodes.push_back(p);
-      return static_cast<int>(nodes.size() - 1);
-    };
-    const double lane = p_.roadWidth / 4, stop = half() + 1;
-    std::vector<std::array<int, 4>> in(p_.roadsX * p_.roadsZ), out(p_.roadsX * p_.roadsZ);
-    auto cross = [&](int i, int j) { return i * p_.roadsZ + j; };
-    auto exists = [&](int i, int j, int d) {
-      return d == 0 ? j + 1 < p_.roadsZ : d == 1 ? j > 0 : d == 2 ? i + 1 < p_.roadsX : i > 0;
-    };
-    for (int i = 0; i < p_.roadsX; ++i)
-      for (int j = 0; j < p_.roadsZ; ++j) {
-        V3 c{roadX(i), 0, roadZ(j)};
-        for (int d = 0; d < 4; ++d) {
-          in[cross(i, j)][d] = out[cross(i, j)][d] = -1;
-          if (!exists(i, j, d)) continue;
-          // Arm d of the crossing: traffic leaving toward d keeps right of the centre line,
-          // traffic arriving from d keeps the other side.
-          V3 arm = d == 0   ? V3{0, 0, stop}
-                   : d == 1 ? V3{0, 0, -stop}
-                   : d == 2 ? V3{stop, 0, 0}
-                            : V3{-stop, 0, 0};
-          V3 right = d == 0   ? V3{lane, 0, 0}
-                     : d == 1 ? V3{-lane, 0, 0}
-                     : d == 2 ? V3{0, 0, -lane}
-                              : V3{0, 0, lane};
-          out[cross(i, j)][d] = nodeAt(c + arm + right);
-          in[cross(i, j)][d] = nodeAt(c + arm - right);
-        }
-      }
-    auto addLane = [&](int from, int to, double speed) {
-      lanes.push_back({{"from", from}, {"to", to}, {"speed", speed}});
-      return static_cast<int>(lanes.size() - 1);
-    };
-    json intersections = json::array();
-    std::vector<std::array<int, 4>> arriving(p_.roadsX * p_.roadsZ);
-    for (auto& a : arriving) a = {-1, -1, -1, -1};
-    for (int i = 0; i < p_.roadsX; ++i)
-      for (int j = 0; j < p_.roadsZ; ++j) {
-        // Roads: from this crossing's "out" toward north and east to the next crossing's "in".
-        if (exists(i, j, 0)) {
-          arriving[cross(i, j + 1)][1] =
-              addLane(out[cross(i, j)][0], in[cross(i, j + 1)][1], p_.laneSpeed);
-          arriving[cross(i, j)][0] =
-              addLane(out[cross(i, j + 1)][1], in[cross(i, j)][0], p_.laneSpeed);
-        }
-        if (exists(i, j, 2)) {
-          arriving[cross(i + 1, j)][3] =
-              addLane(out[cross(i, j)][2], in[cross(i + 1, j)][3], p_.laneSpeed);
-          arriving[cross(i, j)][2] =
-              addLane(out[cross(i + 1, j)][3], in[cross(i, j)][2], p_.laneSpeed);
-        }
-      }
-    for (int i = 0; i < p_.roadsX; ++i)
-      for (int j = 0; j < p_.roadsZ; ++j) {
-        // Through the crossing: from every arm to every other one (no U-turns).
-        for (int a = 0; a < 4; ++a)
-          for (int b = 0; b < 4; ++b)
-            if (a != b && in[cross(i, j)][a] >= 0 && out[cross(i, j)][b] >= 0)
-              addLane(in[cross(i, j)][a], out[cross(i, j)][b], p_.turnSpeed);
-        json phases = json::array({json::array(), json::array()});
-        for (int d = 0; d < 4; ++d)
-          if (arriving[cross(i, j)][d] >= 0)
-            phases[d < 2 ? 0 : 1].push_back(arriving[cross(i, j)][d]);
-        intersections.push_back({{"position", vec({roadX(i), 0, roadZ(j)})}, {"phases", phases}});
-      }
-    json nodeList = json::array();
-    for (V3 n : nodes) nodeList.push_back(vec(n));
-    lanesJson_ = {{"nodes", nodeList}, {"lanes", lanes}, {"intersections", intersections}};
-  }
-
   const Params& p_;
   Rng rng_;
   std::vector<Block> blocks_;
@@ -1007,7 +571,6 @@ class City {
   json stationZones_ = json::array();
   json extraRoots_ = json::array();
   json streetLights_ = json::array();
-  json lanesJson_;
 };
 
 }  // namespace
