@@ -18,6 +18,10 @@
 //   rms, strongestFrequency, gateRate ... measurements on rendered sound (Signal.h).
 //   UiFixture (Ui.h)                      a World with the UI model: makeCanvas, element, image,
 //                                         button (journalled), Placement::screen(centre, size).
+//   ServicesProcess (ServicesProcess.h)   the real motorua-services started on free loopback
+//                                         ports (motorua_services_process): baseUrl(),
+//                                         relayPort(), lines(), stop(); ScratchDir, a test folder
+//                                         removed with it; makeTestCertificate for HTTPS.
 // Set-up failures throw KitError with the reason, so a test fails there and then.
 //
 // Game layer (motorua_testkit_game, testkit/game/GameKit.h):

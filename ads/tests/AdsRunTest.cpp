@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/core/Json.h"
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua {
 namespace {
 
-using motorua::testing::ScratchDir;
-using motorua::testing::ServicesProcess;
+using motorua::test::ScratchDir;
+using motorua::test::ServicesProcess;
 
 class AdsRun : public ::testing::Test {
  protected:

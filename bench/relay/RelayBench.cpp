@@ -27,7 +27,7 @@
 #include "platform/net/Dtls.h"
 #include "platform/net/RelayProtocol.h"
 #include "server/Crypto.h"
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class Load {
   Load() {
     dir_ = fs::temp_directory_path() / ("motorua-relay-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    server_ = std::make_unique<motorua::testing::ServicesProcess>(
+    server_ = std::make_unique<motorua::test::ServicesProcess>(
         MOTORUA_SERVICES_BINARY, dir_.string(),
         std::vector<std::string>{"--sign-ins-per-minute", "100000"});
     if (!server_->started()) throw std::runtime_error("motorua-services did not start");
@@ -215,7 +215,7 @@ class Load {
   }
 
   fs::path dir_;
-  std::unique_ptr<motorua::testing::ServicesProcess> server_;
+  std::unique_ptr<motorua::test::ServicesProcess> server_;
   std::unique_ptr<httplib::Client> http_;
   sockaddr_in relay_{};
   std::vector<Player> players_;

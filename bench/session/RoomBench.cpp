@@ -21,16 +21,16 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/net/NetworkSystem.h"
 #include "platform/services/OnlineServices.h"
-#include "server/testing/ServicesProcess.h"
 #include "session/RoomConnection.h"
 #include "session/tests/SessionContent.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using motorua::testing::ScratchDir;
-using motorua::testing::ServicesProcess;
+using motorua::test::ScratchDir;
+using motorua::test::ServicesProcess;
 
 constexpr int kPlayers = 8;
 constexpr double kFrame = 1.0 / 60;

@@ -17,12 +17,12 @@ namespace motorua::server {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 using nlohmann::json;
 
 class LobbyService : public ::testing::Test {
  protected:
-  motorua::testing::ScratchDir scratch{
+  motorua::test::ScratchDir scratch{
       "motorua-lobby-" +
       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
   const fs::path& dir = scratch.path;

@@ -10,18 +10,18 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua::server {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 using nlohmann::json;
 
 class Program : public ::testing::Test {
  protected:
-  motorua::testing::ScratchDir scratch{
+  motorua::test::ScratchDir scratch{
       "motorua-services-" +
       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
   const fs::path& dir = scratch.path;
@@ -109,7 +109,7 @@ TEST_F(Program, RefusesBadFlagsAndUnbindableAddresses) {
 
 TEST_F(Program, AnswersTheRootOverHttpsWithACertificateMadeHere) {
   std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-  ASSERT_TRUE(motorua::testing::makeTestCertificate(dir));
+  ASSERT_TRUE(motorua::test::makeTestCertificate(dir));
   ServicesProcess server(MOTORUA_SERVICES_BINARY, dir.string(), {"--cert", cert, "--key", key});
   ASSERT_TRUE(server.started()) << server.firstLine();
   EXPECT_EQ(server.scheme(), "https");

@@ -14,14 +14,14 @@
 #include "platform/core/Base64Url.h"
 #include "platform/net/NetworkSystem.h"
 #include "platform/services/OnlineServices.h"
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 #include "testkit/game/GameKit.h"
 
 namespace motorua::server {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 using nlohmann::json;
 
 struct Reply {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua::server {
 
@@ -27,7 +27,7 @@ struct Player {
 
 class ServiceCalls {
  public:
-  explicit ServiceCalls(const motorua::testing::ServicesProcess& server)
+  explicit ServiceCalls(const motorua::test::ServicesProcess& server)
       : client_("127.0.0.1", server.httpPort()) {
     client_.set_read_timeout(10);
   }

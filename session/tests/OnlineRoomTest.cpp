@@ -22,10 +22,10 @@
 #include "platform/core/Json.h"
 #include "platform/core/World.h"
 #include "platform/services/OnlineServices.h"
-#include "server/testing/ServicesProcess.h"
 #include "session/RoomConnection.h"
 #include "session/tests/SessionContent.h"
 #include "testkit/Content.h"
+#include "testkit/ServicesProcess.h"
 
 extern char** environ;
 
@@ -33,8 +33,8 @@ namespace motorua {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ScratchDir;
-using motorua::testing::ServicesProcess;
+using motorua::test::ScratchDir;
+using motorua::test::ServicesProcess;
 using Clock = std::chrono::steady_clock;
 
 const char* const kThrottle = "w";

@@ -12,15 +12,15 @@
 
 #include "platform/net/NetworkManager.h"
 #include "platform/services/OnlineServices.h"
-#include "server/testing/ServicesProcess.h"
 #include "session/RoomConnection.h"
 #include "session/tests/SessionContent.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 
 struct Choice {
   int mode = 0;

@@ -11,17 +11,17 @@
 #include "platform/core/World.h"
 #include "platform/services/OnlineServices.h"
 #include "registry/GameTypes.h"
-#include "server/testing/ServicesProcess.h"
 #include "session/MultiplayerManager.h"
 #include "session/ServerPanelManager.h"
 #include "session/tests/SessionContent.h"
+#include "testkit/ServicesProcess.h"
 #include "testkit/TestKit.h"
 
 namespace motorua {
 namespace {
 
-using motorua::testing::ScratchDir;
-using motorua::testing::ServicesProcess;
+using motorua::test::ScratchDir;
+using motorua::test::ServicesProcess;
 
 class RoomPages : public ::testing::Test {
  protected:

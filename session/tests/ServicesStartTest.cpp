@@ -10,17 +10,17 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/services/OnlineServices.h"
-#include "server/testing/ServicesProcess.h"
 #include "session/Initialize.h"
 #include "session/NetWorkChecker.h"
 #include "session/tests/SessionContent.h"
+#include "testkit/ServicesProcess.h"
 #include "testkit/TestKit.h"
 
 namespace motorua {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 
 class ServicesStart : public ::testing::Test {
  protected:

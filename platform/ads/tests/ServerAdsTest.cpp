@@ -10,13 +10,13 @@
 #include "platform/ads/Consent.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/ServerAdsBackend.h"
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua {
 namespace {
 
-using motorua::testing::ScratchDir;
-using motorua::testing::ServicesProcess;
+using motorua::test::ScratchDir;
+using motorua::test::ServicesProcess;
 
 class ServerAds : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 #include "testkit/Signal.h"
 
 namespace {
@@ -310,8 +310,8 @@ TEST_F(WindowScreenshot, TheOptionsPanelOpensWhereTheSceneSaysSo) {
 // The menu's ads from the real motorua-services: the banner strip along the top, and after
 // the play button the interstitial's overlay with its creative and close button over it all.
 TEST_F(WindowScreenshot, AdsDrawTheBannerAndTheInterstitialOverlayWithItsCloseButton) {
-  motorua::testing::ScratchDir services("window-ads");
-  motorua::testing::ServicesProcess server(MOTORUA_SERVICES_BINARY, services.path.string());
+  motorua::test::ScratchDir services("window-ads");
+  motorua::test::ServicesProcess server(MOTORUA_SERVICES_BINARY, services.path.string());
   ASSERT_TRUE(server.started()) << server.firstLine();
   setenv("MOTORUA_SERVICES_URL", server.baseUrl().c_str(), 1);
   const fs::path timeline = dir / "play.json", banner = dir / "banner.png",

@@ -15,18 +15,18 @@
 #include <fstream>
 #include <thread>
 
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 namespace motorua {
 namespace {
 
 namespace fs = std::filesystem;
-using motorua::testing::ServicesProcess;
+using motorua::test::ServicesProcess;
 using Outcome = HttpGetResult::Outcome;
 
 class Services : public ::testing::Test {
  protected:
-  motorua::testing::ScratchDir scratch{
+  motorua::test::ScratchDir scratch{
       "motorua-client-" +
       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
   const fs::path& dir = scratch.path;
@@ -319,7 +319,7 @@ TEST_F(Services, ProbeOutcomes) {
 
 TEST_F(Services, ProbeChecksCertificatesAgainstTheConfiguredAuthority) {
   std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-  ASSERT_TRUE(motorua::testing::makeTestCertificate(dir));
+  ASSERT_TRUE(motorua::test::makeTestCertificate(dir));
   startServer({"--cert", cert, "--key", key});
   ASSERT_EQ(server->scheme(), "https");
 

@@ -1,4 +1,4 @@
-#include "server/testing/ServicesProcess.h"
+#include "testkit/ServicesProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 extern "C" char** environ;
 
-namespace motorua::testing {
+namespace motorua::test {
 
 ScratchDir::ScratchDir(const std::string& name)
     : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
@@ -137,4 +137,4 @@ int ServicesProcess::stop() {
   return status_ == -2 ? -1 : status_;
 }
 
-}  // namespace motorua::testing
+}  // namespace motorua::test

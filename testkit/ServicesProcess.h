@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace motorua::testing {
+namespace motorua::test {
 
 /// An empty folder under the system's temporary one, named after `name` and this process,
 /// removed with the object.
@@ -68,4 +68,4 @@ class ServicesProcess {
   int status_ = -2;  // -2: still running
 };
 
-}  // namespace motorua::testing
+}  // namespace motorua::test
