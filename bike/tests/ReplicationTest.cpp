@@ -117,21 +117,26 @@ TEST_F(TwoBikes, ARemoteCopyHoldsTheOwnersPoseOnKinematicBodies) {
 }
 
 TEST_F(TwoBikes, ACopyMovesWithItsOwnersSpeed) {
-  float ownerSpeed = 0, copySpeed = 0;
+  // The body, and the wheels the copy's suspension poses on it every frame.
+  std::vector<Rigidbody*> copy = {hostBikeOnClient->rb.get(), hostBikeOnClient->fWheelRb.get(),
+                                  hostBikeOnClient->rWheelRb.get()};
+  std::vector<float> copySpeed(copy.size());
+  float ownerSpeed = 0;
   int samples = 0;
   for (int frame = 0; frame < 240; ++frame) {
     setInput(*hostBike, {2, 0, 0});
     pump();
     if (frame < 180) continue;  // up to speed, and the samples flowing
     ownerSpeed += hostBike->rb->velocity().z;
-    copySpeed += hostBikeOnClient->rb->velocity().z;
+    for (std::size_t i = 0; i < copy.size(); ++i) copySpeed[i] += copy[i]->velocity().z;
     ++samples;
   }
   ownerSpeed /= float(samples);
-  copySpeed /= float(samples);
   ASSERT_GT(ownerSpeed, 5);
-  EXPECT_NEAR(copySpeed, ownerSpeed, 0.15f * ownerSpeed)
-      << "the copy's body is moved, not teleported: what it touches feels its speed";
+  for (std::size_t i = 0; i < copy.size(); ++i)
+    EXPECT_NEAR(copySpeed[i] / float(samples), ownerSpeed, 0.15f * ownerSpeed)
+        << copy[i]->gameObject().path()
+        << ": moved, not teleported, so what it touches feels its speed";
 }
 
 TEST_F(TwoBikes, ABikeKeptAfterItsDespawnSimulatesAgain) {

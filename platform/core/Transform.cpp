@@ -103,7 +103,7 @@ void Transform::setPositionAndRotation(Vec3 p, Quat r) {
 
 void Transform::moveTo(Vec3 p, Quat r) {
   setPoseSilently(p, r);
-  owner_.world().transformMoved(owner_);
+  if (owner_.listenersBelow_ > 0) owner_.world().transformMoved(owner_);
 }
 
 void Transform::setPoseSilently(Vec3 p, Quat r) {

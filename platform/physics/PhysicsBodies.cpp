@@ -160,6 +160,7 @@ void PhysicsImpl::glide(BodyData& b) {
   }
   b.moveTarget = pose;
   b.hasMove = true;
+  b.glideFrame = world.frameCount() + 1;
 }
 
 bool PhysicsImpl::blewUp(const BodyData& b) const {

@@ -60,10 +60,14 @@ void PhysicsImpl::transformWritten(GameObject& root, bool motion) {
       if (comp->transformListener() == kListenerBody) {
         auto* rb = static_cast<Rigidbody*>(comp);
         if (!rb->data_) continue;
-        if (motion && rb->data_->kinematic)
-          glide(*rb->data_);
+        BodyData& b = *rb->data_;
+        // A part written after its moving parent in the same frame (a remote bike's fork
+        // posed on it) moves on with it rather than jumping there at no speed.
+        bool moving = b.hasMove && b.glideFrame == world.frameCount() + 1;
+        if (b.kinematic && (motion || moving))
+          glide(b);
         else
-          teleport(*rb->data_);
+          teleport(b);
       } else if (comp->transformListener() == kListenerCollider) {
         auto* col = static_cast<Collider*>(comp);
         ColliderData* c = col->data_;

@@ -166,6 +166,7 @@ void Rigidbody::movePosition(Vec3 p) {
     base.setOrigin(bt(p));
     data_->moveTarget = base;
     data_->hasMove = true;
+    data_->glideFrame = 0;  // a move of its own: a later write teleports as ever
     return;
   }
   transform().setPosition(p);
@@ -183,6 +184,7 @@ void Rigidbody::moveRotation(Quat r) {
     base.setRotation(bt(r));
     data_->moveTarget = base;
     data_->hasMove = true;
+    data_->glideFrame = 0;  // a move of its own: a later write teleports as ever
     return;
   }
   transform().setRotation(r);

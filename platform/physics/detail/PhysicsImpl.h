@@ -95,6 +95,7 @@ struct BodyData {
     pending = false;
   }
   btTransform moveTarget = btTransform::getIdentity();  // object pose
+  std::uint64_t glideFrame = 0;  // 1 + the frame of its last glide, 0 for none
   btVector3 preVelocity{0, 0, 0};
 };
 

@@ -112,6 +112,8 @@ TEST_F(RemoteDriving, AMovedCopyGlidesWithItsSpeedAndPushesWhatItMeets) {
   floor();
   Rigidbody& copy = dynamicBox({0, 0.5f, 0}, {1, 1, 1}, 100);
   copy.gameObject().setRemotelyDriven(true);
+  // A part its own code poses on the copy every frame, after the copy has moved.
+  Rigidbody& part = dynamicSphere({-0.8f, 0.5f, 0}, 0.2f, 1, &copy.gameObject());
   Rigidbody& crate = dynamicBox({1.6f, 0.5f, 0}, {1, 1, 1}, 1);
   steps(10);
   ASSERT_LT(crate.velocity().length(), 0.05f) << "at rest before the copy arrives";
@@ -119,18 +121,25 @@ TEST_F(RemoteDriving, AMovedCopyGlidesWithItsSpeedAndPushesWhatItMeets) {
   float fastestCrate = 0;
   for (int i = 1; i <= 40; ++i) {
     copy.transform().moveTo({speed * dt * float(i), 0.5f, 0}, Quat::identity());
+    const float lift = 0.002f * float(i);
+    part.transform().setLocalPosition({-0.8f, lift, 0});
     steps(1);
     EXPECT_NEAR(copy.velocity().x, speed, 0.01f) << "step " << i;
+    EXPECT_NEAR(part.velocity().x, speed, 0.01f) << "the part moves on with it, step " << i;
+    EXPECT_NEAR(part.velocity().y, 0.002f / dt, 0.01f) << "and with its own motion";
+    EXPECT_NEAR(part.position().y, 0.5f + lift, 1e-5f);
     EXPECT_NEAR(copy.position().y, 0.5f, 1e-5f) << "held where it is sent";
     fastestCrate = std::max(fastestCrate, crate.velocity().x);
   }
   EXPECT_NEAR(copy.position().x, speed * dt * 40, 1e-4f);
   EXPECT_GT(fastestCrate, 2.5f) << "pushed with the copy's speed";
   EXPECT_GT(crate.position().x, copy.position().x + 0.9f) << "ahead of it, not inside";
-  // A jump is a teleport: no speed that would fling what it lands near.
+  // A jump is a teleport: no speed that would fling what it lands near, nor a part posed on it.
   copy.transform().setPositionAndRotation({-20, 0.5f, 0}, Quat::identity());
+  part.transform().setLocalPosition({-0.8f, 0, 0});
   steps(1);
   EXPECT_EQ(copy.velocity(), Vec3::zero());
+  EXPECT_EQ(part.velocity(), Vec3::zero());
   EXPECT_NEAR(copy.position().x, -20, 1e-5f);
 }
 
