@@ -1,14 +1,19 @@
 // The game's own content agrees with itself: the bikes of the menu's carousel, the spawner and
-// the loading scene's showroom are one list in one order, the variants differ, and the locks
-// name what the city really holds.
+// the loading scene's showroom are one list in one order, the variants differ, the locks name
+// what the city really holds, and every control the rider sees can be tapped.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "controls/MobileButtonHandler.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Ui.h"
 #include "rider/ColetavelMotoComBotao.h"
+#include "rider/DescerMoto.h"
 #include "session/PlayerSpawner.h"
 #include "shell/CarregarMoto.h"
 #include "shell/Link.h"
@@ -112,6 +117,54 @@ TEST_F(ShippedContent, LocksOpenByTheLinkButtonAndByTheCitysHelmets) {
   EXPECT_TRUE(byLink);
   EXPECT_TRUE(byHelmets);
 }
+
+// Every control on the screen, riding and on foot, is the one a tap on its middle reaches: a
+// control drawn under another one cannot be pressed where the player sees it.
+struct HudCase {
+  const char* name;
+  const char* scene;
+  bool riding;
+};
+void PrintTo(const HudCase& c, std::ostream* os) {
+  *os << c.name;
+}
+class ShippedHud : public ::testing::TestWithParam<HudCase> {};
+
+TEST_P(ShippedHud, EveryControlShownIsReachedByATapOnItsMiddle) {
+  test::DeviceSetup setup = test::soloGameSetup();
+  setup.scene = GetParam().scene;
+  test::GameDevice d(setup);
+  World& w = *d.world;
+  Ui& ui = w.systemOrAdd<Ui>();
+  // On foot from the start; back on the bike once the start is over.
+  while (w.time() < 3.1) w.frame();
+  if (GetParam().riding) w.findObjectOfType<DescerMoto>()->GetOnMotto();
+  for (int i = 0; i < 10; ++i) w.frame();
+
+  std::vector<GameObject*> controls;
+  for (auto* c : w.findObjectsOfType<Selectable>())
+    if (c->interactable) controls.push_back(&c->gameObject());
+  for (auto* c : w.findObjectsOfType<Joystick>()) controls.push_back(&c->gameObject());
+  for (auto* c : w.findObjectsOfType<MobileButtonHandler>()) controls.push_back(&c->gameObject());
+  int seen = 0;
+  for (GameObject* c : controls) {
+    auto rect = ui.screenRect(*c);
+    if (!rect.ok()) continue;  // not on a shown canvas
+    const Vec2 middle = rect.value().center(), screen = ui.screenSize();
+    if (middle.x < 0 || middle.y < 0 || middle.x > screen.x || middle.y > screen.y) continue;
+    ++seen;
+    GameObject* hit = ui.hitTest(middle);
+    EXPECT_EQ(hit, c) << c->path() << " is under " << (hit ? hit->path() : "nothing");
+  }
+  EXPECT_GT(seen, 10) << "the HUD was on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShippedHud,
+                         ::testing::Values(HudCase{"CityOnFoot", "Game", false},
+                                           HudCase{"CityRiding", "Game", true},
+                                           HudCase{"TestRideOnFoot", "TestRide", false},
+                                           HudCase{"TestRideRiding", "TestRide", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace motorua
