@@ -113,10 +113,12 @@ void PhysicsImpl::buildShape(ColliderData& c) {
 BodyData* PhysicsImpl::resolveBody(const ColliderData& c) const {
   if (c.owner->kind() == Collider::Kind::Character || c.owner->kind() == Collider::Kind::Mesh)
     return nullptr;
+  // Asked on every transform write below a collider: the component's listener kind names a
+  // rigid body without a dynamic_cast of every component up the chain.
   for (const GameObject* g = &c.owner->gameObject(); g; g = g->parent()) {
     for (auto& comp : g->components()) {
-      if (comp->isDestroyed()) continue;
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->data_) return rb->data_;
+      if (comp->isDestroyed() || comp->transformListener() != kListenerBody) continue;
+      if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->data_) return rb->data_;
     }
   }
   return nullptr;
