@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "testkit/Process.h"
 #include "testkit/ServicesProcess.h"
 
 namespace motorua {
@@ -32,19 +32,20 @@ class AdsRun : public ::testing::Test {
            const std::vector<std::string>& watches = {}) {
     const auto at = [&](const std::string& f) { return (dir.path / f).string(); };
     std::ofstream(at("input.json")) << R"({"events": )" << events << "}";
-    std::string cmd = "MOTORUA_SERVICES_URL='" + server->baseUrl() + "' HOME='" +
-                      dir.path.string() + "' '" MOTORUA_BINARY "' --headless --realtime --scene " +
-                      scene + " --frames " + std::to_string(frames) + " --every 30 --input '" +
-                      at("input.json") + "' --report '" + at("report.json") + "' --prefs '" +
-                      at("prefs.json") + "'";
-    for (const auto& w : watches) cmd += " --watch '" + w + "'";
-    cmd += " > '" + at("out.txt") + "' 2>&1";
-    int status = std::system(cmd.c_str());
+    std::vector<std::string> args = {
+        "--headless", "--realtime",           "--scene",  scene,
+        "--frames",   std::to_string(frames), "--every",  "30",
+        "--input",    at("input.json"),       "--report", at("report.json"),
+        "--prefs",    at("prefs.json")};
+    for (const auto& w : watches) args.insert(args.end(), {"--watch", w});
+    test::Outcome o = test::Program(MOTORUA_BINARY, args, dir.path / "game",
+                                    {"MOTORUA_SERVICES_URL=" + server->baseUrl()})
+                          .wait();
     std::ifstream in(at("report.json"));
     std::stringstream text;
     text << in.rdbuf();
     auto report = Json::parse(text.str());
-    EXPECT_EQ(status, 0) << cmd;
+    EXPECT_EQ(o.code, 0) << o.err;
     if (!report) return Json();
     return report.value();
   }

@@ -1,12 +1,7 @@
 // Online rooms end to end: the real motorua-services and game processes paced to the wall
 // clock, each driven through the menu by an input timeline and read back from its report.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,9 +20,8 @@
 #include "session/RoomConnection.h"
 #include "session/tests/SessionContent.h"
 #include "testkit/Content.h"
+#include "testkit/Process.h"
 #include "testkit/ServicesProcess.h"
-
-extern char** environ;
 
 namespace motorua {
 namespace {
@@ -43,61 +37,20 @@ const std::string kRows = "MenuHud/Online/Salas/Conteudo";
 const std::string kGetOn = "ChaveDescerUI/ChaveB";
 
 /// One game process: `motorua --headless --realtime` from the loading scene, with its own
-/// preference file, timeline and report in `dir`.
+/// preference file, timeline and report in `dir`, and its folder `dir`/`name`.
 class GameProcess {
  public:
   GameProcess(const fs::path& dir, const std::string& name, const std::string& servicesUrl,
               int frames, const std::string& prefs, const std::string& timeline,
               const std::vector<std::string>& watches)
-      : prefs_(dir / (name + "-prefs.json")), report_(dir / (name + "-report.json")) {
-    std::ofstream(prefs_) << prefs;
-    fs::path input = dir / (name + "-input.json");
-    std::ofstream(input) << timeline;
-    std::vector<std::string> args = {
-        MOTORUA_BINARY, "--headless", "--realtime",           "--scene",
-        "Loading",      "--frames",   std::to_string(frames), "--every",
-        "15",           "--prefs",    prefs_.string(),        "--input",
-        input.string(), "--report",   report_.string()};
-    for (auto& w : watches) args.insert(args.end(), {"--watch", w});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      if (!v.starts_with("HOME=") && !v.starts_with("MOTORUA_SERVICES_URL=")) env.push_back(v);
-    }
-    env.push_back("HOME=" + (dir / (name + "-home")).string());
-    env.push_back("MOTORUA_SERVICES_URL=" + servicesUrl);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string out = (dir / (name + ".out")).string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    started_ = Clock::now();
-  }
-  ~GameProcess() {
-    if (pid_ > 0 && !code_) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+      : prefs_(dir / (name + "-prefs.json")),
+        report_(dir / (name + "-report.json")),
+        program_(MOTORUA_BINARY, arguments(dir, name, frames, prefs, timeline, watches), dir / name,
+                 {"MOTORUA_SERVICES_URL=" + servicesUrl}),
+        started_(Clock::now()) {}
 
   /// Waits for the run to end; its exit code (128 + the signal after a crash).
-  int wait() {
-    if (pid_ <= 0) return -1;
-    if (!code_) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return *code_;
-  }
+  int wait() { return program_.wait().code; }
   /// Seconds since the process was started.
   double age() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
@@ -117,9 +70,24 @@ class GameProcess {
   }
 
  private:
+  /// Writes the preference file and the timeline; the program's arguments.
+  std::vector<std::string> arguments(const fs::path& dir, const std::string& name, int frames,
+                                     const std::string& prefs, const std::string& timeline,
+                                     const std::vector<std::string>& watches) const {
+    std::ofstream(prefs_) << prefs;
+    fs::path input = dir / (name + "-input.json");
+    std::ofstream(input) << timeline;
+    std::vector<std::string> args = {
+        "--headless", "--realtime",           "--scene", "Loading",
+        "--frames",   std::to_string(frames), "--every", "15",
+        "--prefs",    prefs_.string(),        "--input", input.string(),
+        "--report",   report_.string()};
+    for (auto& w : watches) args.insert(args.end(), {"--watch", w});
+    return args;
+  }
+
   fs::path prefs_, report_;
-  pid_t pid_ = -1;
-  std::optional<int> code_;
+  test::Program program_;
   Clock::time_point started_;
 };
 
