@@ -182,7 +182,6 @@ void PhysicsImpl::applyJointLimits(JointData& j) {
     }
   }
   c.setBounce(3, joint.highAngularXLimit.bounciness);
-  c.setOverrideNumSolverIterations(j.a ? std::max(j.a->owner->solverIterations(), 1) : -1);
 }
 
 void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to platform/physics: the Bullet side. Never included by a public header.
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -132,6 +133,28 @@ class OverlapFilter : public btOverlapFilterCallback {
   PhysicsImpl& impl;
 };
 
+/// Bullet's discrete world with the constraint solve done island by island. Each island is
+/// solved with as many iterations, for its contacts and its joints alike, as the most any of its
+/// bodies asks for, and its joints' rows in the order the joints were added, whatever the other
+/// islands hold.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void solveConstraints(btContactSolverInfo& info) override;
+
+ private:
+  struct Islands : btSimulationIslandManager::IslandCallback {
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override;
+    DynamicsWorld* world = nullptr;
+    const btContactSolverInfo* info = nullptr;
+    btContactSolverInfo island;
+    std::vector<std::pair<int, int>> order;  // (island, index in the world's list), sorted
+    std::vector<btTypedConstraint*> sorted;  // the joints in that order
+  };
+  Islands islands_;
+};
+
 struct SweepHit {
   float fraction = 1;
   Vec3 normal;
@@ -147,7 +170,7 @@ struct PhysicsImpl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   btRigidBody anchor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
   OverlapFilter filter{*this};
   Vec3 gravity{0, -9.81f, 0};
