@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/core/tests/TestWorld.h"
 #include "platform/physics/tests/PhysicsFixture.h"
@@ -313,6 +314,54 @@ TEST_F(PhysicsTest, WritesAboveABodyMoveItWhateverHappenedToTheHierarchy) {
     auto hit = ph.raycast(at + Vec3{0, 5, 0}, {0, -1, 0}, 10);
     ASSERT_TRUE(hit.has_value()) << "the body stayed where it was";
     EXPECT_EQ(hit->collider, body.getComponent<BoxCollider>());
+  }
+}
+
+// A collider belongs to the nearest body at or above it, found again whenever it is moved in
+// the hierarchy: the parent's own collider or other components beside the body do not hide it.
+TEST_F(PhysicsTest, AColliderMovedInTheHierarchyBelongsToTheBodyNowAboveIt) {
+  struct Case {
+    const char* what;
+    const char* newParent;  // nullptr: a root of its own
+    const char* body;       // the body hits report, nullptr: none
+  };
+  const Case cases[] = {
+      {"from one body to another", "B", "B"},
+      {"under a plain child of a body, which has its own collider first", "BChild", "B"},
+      {"out to a root of its own", nullptr, nullptr},
+      {"back under the first body", "A", "A"},
+  };
+  // Two kinematic bodies far apart; B's object holds a collider before its body.
+  GameObject& a = world.createObject("A");
+  a.addComponent<BoxCollider>();
+  Rigidbody& rbA = a.addComponent<Rigidbody>();
+  rbA.setKinematic(true);
+  GameObject& b = world.createObject("B");
+  b.transform().setPosition({100, 0, 0});
+  b.addComponent<BoxCollider>();
+  b.addComponent<EventCounter>();
+  Rigidbody& rbB = b.addComponent<Rigidbody>();
+  rbB.setKinematic(true);
+  GameObject& bChild = world.createObject("BChild", &b);
+  GameObject& part = world.createObject("Part", &a);
+  part.transform().setLocalPosition({0, 0, 10});
+  part.addComponent<SphereCollider>().setRadius(0.5f);
+  steps(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* parent = !c.newParent                      ? nullptr
+                         : std::string(c.newParent) == "A" ? &a
+                         : std::string(c.newParent) == "B" ? &b
+                                                           : &bChild;
+    part.transform().setParent(parent ? &parent->transform() : nullptr, true);
+    Vec3 at = part.transform().position();
+    steps(1);
+    ASSERT_NEAR(distance(part.transform().position(), at), 0, 1e-4f) << "the part kept its place";
+    auto hit = physics.raycast(at + Vec3{0, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, part.getComponent<SphereCollider>());
+    Rigidbody* expected = !c.body ? nullptr : std::string(c.body) == "A" ? &rbA : &rbB;
+    EXPECT_EQ(hit->rigidbody.get(), expected);
   }
 }
 
