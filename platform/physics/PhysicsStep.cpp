@@ -2,7 +2,6 @@
 // dirty and are applied at the next step, so a frame's many edits cost one rebuild; a transform
 // written by code teleports the bodies at and below it at once. Bodies are kept parent before
 // child, so writing a parent's pose back never moves a child body after its own pose is written.
-// Bullet's solve runs island by island, each with its own bodies' iterations.
 
 #include "platform/physics/detail/PhysicsImpl.h"
 
@@ -110,56 +109,6 @@ void PhysicsImpl::remoteDrivingChanged(GameObject& root) {
     rb->remote_ = remote;
     if (rb->data_) applyBodyConfig(*rb->data_);
   }
-}
-
-// ---- the solve ----
-
-namespace {
-int islandOf(const btTypedConstraint& c) {
-  int a = c.getRigidBodyA().getIslandTag();
-  return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
-}
-}  // namespace
-
-void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
-  Islands& is = islands_;
-  is.world = this;
-  is.info = &info;
-  int n = m_constraints.size();
-  is.order.clear();
-  for (int i = 0; i < n; ++i) is.order.emplace_back(islandOf(*m_constraints[i]), i);
-  std::sort(is.order.begin(), is.order.end());
-  is.sorted.clear();
-  for (const auto& [island, i] : is.order) is.sorted.push_back(m_constraints[i]);
-  m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
-  m_islandManager->buildAndProcessIslands(getDispatcher(), this, &is);
-  m_constraintSolver->allSolved(info, getDebugDrawer());
-}
-
-void DynamicsWorld::Islands::processIsland(btCollisionObject** bodies, int numBodies,
-                                           btPersistentManifold** manifolds, int numManifolds,
-                                           int islandId) {
-  // Unsplit (islandId < 0, not the way this world runs): one call with every body and joint.
-  btTypedConstraint** joints = sorted.empty() ? nullptr : sorted.data();
-  int numJoints = int(sorted.size());
-  island = *info;
-  if (islandId >= 0) {
-    auto first = std::lower_bound(order.begin(), order.end(), std::pair(islandId, 0));
-    auto last = std::lower_bound(first, order.end(), std::pair(islandId + 1, 0));
-    joints = first == last ? nullptr : sorted.data() + (first - order.begin());
-    numJoints = int(last - first);
-    // An island holds only dynamic bodies: the static and kinematic ones it touches are not in it.
-    int iterations = 0;
-    for (int i = 0; i < numBodies; ++i)
-      if (bodies[i]->getUserIndex() == kTagBody)
-        iterations = std::max(
-            iterations,
-            static_cast<const BodyData*>(bodies[i]->getUserPointer())->owner->solverIterations());
-    if (iterations > 0) island.m_numIterations = iterations;
-  }
-  world->m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints,
-                                        numJoints, island, world->getDebugDrawer(),
-                                        world->getDispatcher());
 }
 
 // ---- the step ----

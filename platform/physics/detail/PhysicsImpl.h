@@ -155,6 +155,22 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   Islands islands_;
 };
 
+/// Bullet's two row solvers, a joint's or friction row and a contact's: the same to the bit as
+/// Bullet's own scalar ones, in four-float vector arithmetic.
+btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c);
+btScalar solveContactRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c);
+
+/// Bullet's sequential impulse solver on those rows. Its set-up of each group picks its own row
+/// solvers again, so they are put back after it.
+class Solver : public btSequentialImpulseConstraintSolver {
+ protected:
+  btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                        btPersistentManifold** manifolds, int numManifolds,
+                                        btTypedConstraint** constraints, int numConstraints,
+                                        const btContactSolverInfo& info,
+                                        btIDebugDraw* draw) override;
+};
+
 struct SweepHit {
   float fraction = 1;
   Vec3 normal;
@@ -169,7 +185,7 @@ struct PhysicsImpl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   DynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   btRigidBody anchor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
   OverlapFilter filter{*this};

@@ -1,0 +1,151 @@
+// The solve: Bullet's sequential impulse solver run island by island, each island with the
+// iterations its bodies ask for and its joints in the order they were added; and the solver's
+// rows, the same to the bit as Bullet's own scalar ones, in four-float vector arithmetic.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/physics/detail/PhysicsImpl.h"
+
+namespace motorua::detail {
+
+namespace {
+int islandOf(const btTypedConstraint& c) {
+  int a = c.getRigidBodyA().getIslandTag();
+  return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
+}
+}  // namespace
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+  Islands& is = islands_;
+  is.world = this;
+  is.info = &info;
+  int n = m_constraints.size();
+  is.order.clear();
+  for (int i = 0; i < n; ++i) is.order.emplace_back(islandOf(*m_constraints[i]), i);
+  std::sort(is.order.begin(), is.order.end());
+  is.sorted.clear();
+  for (const auto& [island, i] : is.order) is.sorted.push_back(m_constraints[i]);
+  m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+  m_islandManager->buildAndProcessIslands(getDispatcher(), this, &is);
+  m_constraintSolver->allSolved(info, getDebugDrawer());
+}
+
+void DynamicsWorld::Islands::processIsland(btCollisionObject** bodies, int numBodies,
+                                           btPersistentManifold** manifolds, int numManifolds,
+                                           int islandId) {
+  // Unsplit (islandId < 0, not the way this world runs): one call with every body and joint.
+  btTypedConstraint** joints = sorted.empty() ? nullptr : sorted.data();
+  int numJoints = int(sorted.size());
+  island = *info;
+  if (islandId >= 0) {
+    auto first = std::lower_bound(order.begin(), order.end(), std::pair(islandId, 0));
+    auto last = std::lower_bound(first, order.end(), std::pair(islandId + 1, 0));
+    joints = first == last ? nullptr : sorted.data() + (first - order.begin());
+    numJoints = int(last - first);
+    // An island holds only dynamic bodies: the static and kinematic ones it touches are not in it.
+    int iterations = 0;
+    for (int i = 0; i < numBodies; ++i)
+      if (bodies[i]->getUserIndex() == kTagBody)
+        iterations = std::max(
+            iterations,
+            static_cast<const BodyData*>(bodies[i]->getUserPointer())->owner->solverIterations());
+    if (iterations > 0) island.m_numIterations = iterations;
+  }
+  world->m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints,
+                                        numJoints, island, world->getDebugDrawer(),
+                                        world->getDispatcher());
+}
+
+// ---- the rows ----
+
+namespace {
+
+// Four floats in one register where the target has one (SSE, NEON), plain floats elsewhere.
+using F4 = float __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline F4 load(const btVector3& v) {
+  F4 r;
+  std::memcpy(&r, &v[0], sizeof r);
+  return r;
+}
+[[gnu::always_inline]] inline void store(btVector3& v, F4 r) {
+  std::memcpy(&v[0], &r, sizeof r);
+}
+// x x' + y y' + z z', added in that order.
+[[gnu::always_inline]] inline float dot3(F4 p) {
+  return p[0] + p[1] + p[2];
+}
+// What one row's impulse change does to a body's velocity changes.
+[[gnu::always_inline]] inline void push(btSolverBody& b, const btVector3& normal,
+                                        const btVector3& angular, float impulse) {
+  if (!b.m_originalBody) return;
+  F4 linear = load(normal) * load(b.internalGetInvMass()) * impulse * load(b.m_linearFactor);
+  F4 turn = load(angular) * (impulse * load(b.m_angularFactor));
+  linear[3] = turn[3] = 0;
+  store(b.m_deltaLinearVelocity, load(b.m_deltaLinearVelocity) + linear);
+  store(b.m_deltaAngularVelocity, load(b.m_deltaAngularVelocity) + turn);
+}
+// The impulse change a row asks for, before its limits.
+[[gnu::always_inline]] inline float rowDelta(btSolverBody& a, btSolverBody& b,
+                                             const btSolverConstraint& c) {
+  float delta = c.m_rhs - float(c.m_appliedImpulse) * c.m_cfm;
+  float va = dot3(load(c.m_contactNormal1) * load(a.m_deltaLinearVelocity)) +
+             dot3(load(c.m_relpos1CrossNormal) * load(a.m_deltaAngularVelocity));
+  float vb = dot3(load(c.m_contactNormal2) * load(b.m_deltaLinearVelocity)) +
+             dot3(load(c.m_relpos2CrossNormal) * load(b.m_deltaAngularVelocity));
+  delta -= va * c.m_jacDiagABInv;
+  delta -= vb * c.m_jacDiagABInv;
+  return delta;
+}
+
+// The row's residual, for the solver's early exit: its change of velocity, worked out as Bullet
+// works it out (in double).
+[[gnu::always_inline]] inline btScalar residual(float delta, const btSolverConstraint& c) {
+  return btScalar(1.0 / double(c.m_jacDiagABInv) * double(delta));
+}
+
+}  // namespace
+
+namespace {
+// Bullet's projected Gauss-Seidel row, step for step as its scalar reference does it (so the
+// results are the same to the bit), on four lanes at a time. A contact's row has no upper limit.
+template <bool kUpperLimit>
+btScalar solve(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+  float delta = rowDelta(a, b, c);
+  const float sum = float(c.m_appliedImpulse) + delta;
+  if (sum < c.m_lowerLimit) {
+    delta = c.m_lowerLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_lowerLimit;
+  } else if (kUpperLimit && sum > c.m_upperLimit) {
+    delta = c.m_upperLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_upperLimit;
+  } else {
+    c.m_appliedImpulse = sum;
+  }
+  push(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+  push(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+  return residual(delta, c);
+}
+}  // namespace
+
+btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+  return solve<true>(a, b, c);
+}
+
+btScalar solveContactRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+  return solve<false>(a, b, c);
+}
+
+btScalar Solver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                              btPersistentManifold** manifolds, int numManifolds,
+                                              btTypedConstraint** constraints, int numConstraints,
+                                              const btContactSolverInfo& info, btIDebugDraw* draw) {
+  btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+      bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+  m_resolveSingleConstraintRowGeneric = &solveRow;
+  m_resolveSingleConstraintRowLowerLimit = &solveContactRow;
+  return r;
+}
+
+}  // namespace motorua::detail
