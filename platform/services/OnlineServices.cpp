@@ -39,35 +39,6 @@ enum class Service { Auth, Lobby, Relay };
   }
 }
 
-/// "https://host:port/prefix" as the origin httplib connects to and the path prefix.
-struct Address {
-  std::string origin, prefix;
-};
-Address splitAddress(const std::string& url) {
-  auto scheme = url.find("://");
-  auto slash = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
-  if (slash == std::string::npos) return {url, ""};
-  std::string prefix = url.substr(slash);
-  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-  return {url.substr(0, slash), prefix};
-}
-
-/// Percent-encodes a path segment, so an id from outside cannot reach another route.
-std::string segment(const std::string& s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
 struct Exchange {
   int status = 0;  // 0: no answer
   std::string body;
@@ -246,7 +217,7 @@ struct OnlineServices::Impl {
   /// One HTTP exchange, given up at the deadline.
   Exchange exchange(const std::string& url, const std::string& method, const std::string& path,
                     const std::string& body, const std::string& bearer, double timeout) {
-    Address at = splitAddress(url);
+    ServiceAddress at = splitAddress(url);
     httplib::Client client(at.origin);
     Exchange out;
     if (!client.is_valid()) {
@@ -428,7 +399,7 @@ struct OnlineServices::Impl {
       out.error = "not an http(s) address";
       return out;
     }
-    Address at = splitAddress(url);
+    ServiceAddress at = splitAddress(url);
     std::string path = at.prefix.empty() ? "/" : at.prefix;
     Exchange ex = exchange(at.origin, "GET", path, "", "", settings.probeTimeout);
     out.status = ex.status ? ex.status : ex.headerStatus;
@@ -541,7 +512,7 @@ Task<Room> OnlineServices::joinRoomById(std::string roomId) {
   if (!impl_->ready()) return impl_->notReady<Room>(Service::Lobby);
   Impl* impl = impl_.get();
   return impl->submit<Room>(
-      Service::Lobby, [impl, path = "/v1/lobby/rooms/" + segment(roomId) + "/join"] {
+      Service::Lobby, [impl, path = "/v1/lobby/rooms/" + pathSegment(roomId) + "/join"] {
         return parseRoom(impl->call(Service::Lobby, "POST", path, nullptr, true));
       });
 }
@@ -549,7 +520,7 @@ Task<Room> OnlineServices::joinRoomById(std::string roomId) {
 Task<void> OnlineServices::removePlayer(std::string roomId, std::string playerId) {
   if (!impl_->ready()) return impl_->notReady<void>(Service::Lobby);
   Impl* impl = impl_.get();
-  std::string path = "/v1/lobby/rooms/" + segment(roomId) + "/players/" + segment(playerId);
+  std::string path = "/v1/lobby/rooms/" + pathSegment(roomId) + "/players/" + pathSegment(playerId);
   return impl->submitVoid(
       Service::Lobby, [impl, path] { impl->call(Service::Lobby, "DELETE", path, nullptr, true); });
 }
@@ -557,7 +528,7 @@ Task<void> OnlineServices::removePlayer(std::string roomId, std::string playerId
 Task<void> OnlineServices::deleteRoom(std::string roomId) {
   if (!impl_->ready()) return impl_->notReady<void>(Service::Lobby);
   Impl* impl = impl_.get();
-  return impl->submitVoid(Service::Lobby, [impl, path = "/v1/lobby/rooms/" + segment(roomId)] {
+  return impl->submitVoid(Service::Lobby, [impl, path = "/v1/lobby/rooms/" + pathSegment(roomId)] {
     impl->call(Service::Lobby, "DELETE", path, nullptr, true);
   });
 }
@@ -566,7 +537,7 @@ Task<void> OnlineServices::sendHeartbeat(std::string roomId) {
   if (!impl_->ready()) return impl_->notReady<void>(Service::Lobby);
   Impl* impl = impl_.get();
   return impl->submitVoid(Service::Lobby,
-                          [impl, path = "/v1/lobby/rooms/" + segment(roomId) + "/heartbeat"] {
+                          [impl, path = "/v1/lobby/rooms/" + pathSegment(roomId) + "/heartbeat"] {
                             impl->call(Service::Lobby, "POST", path, nullptr, true);
                           });
 }
@@ -585,7 +556,7 @@ Task<Allocation> OnlineServices::createAllocation(int maxConnections,
 Task<std::string> OnlineServices::getJoinCode(std::string allocationId) {
   if (!impl_->ready()) return impl_->notReady<std::string>(Service::Relay);
   Impl* impl = impl_.get();
-  std::string path = "/v1/relay/allocations/" + segment(allocationId) + "/join-code";
+  std::string path = "/v1/relay/allocations/" + pathSegment(allocationId) + "/join-code";
   return impl->submit<std::string>(Service::Relay, [impl, path] {
     return parseJoinCode(impl->call(Service::Relay, "GET", path, nullptr, true));
   });

@@ -1,5 +1,6 @@
 #include "platform/services/ServiceProtocol.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -162,6 +163,30 @@ JoinAllocation parseJoinAllocation(const Json& j) {
 
 std::string parseJoinCode(const Json& j) {
   return j.at("joinCode").get<std::string>();
+}
+
+ServiceAddress splitAddress(const std::string& url) {
+  auto scheme = url.find("://");
+  auto slash = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+  if (slash == std::string::npos) return {url, ""};
+  std::string prefix = url.substr(slash);
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  return {url.substr(0, slash), prefix};
+}
+
+std::string pathSegment(const std::string& s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
 }
 
 }  // namespace motorua

@@ -1,6 +1,6 @@
 #pragma once
-// The services' JSON bodies, both ways (see server/PROTOCOL.md). Used inside the services
-// client only; a reply that does not have the expected shape throws.
+// The services' addresses and JSON bodies, both ways (see server/PROTOCOL.md). Used inside the
+// services client only; a reply that does not have the expected shape throws.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +9,14 @@
 #include "platform/services/ServiceTypes.h"
 
 namespace motorua {
+
+/// "https://host:port/prefix" as the origin httplib connects to and the path prefix.
+struct ServiceAddress {
+  std::string origin, prefix;
+};
+ServiceAddress splitAddress(const std::string& url);
+/// Percent-encodes a path segment, so an id from outside cannot reach another route.
+std::string pathSegment(const std::string& s);
 
 struct SignedIn {
   std::string playerId, accessToken, credential;

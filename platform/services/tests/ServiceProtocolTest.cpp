@@ -1,10 +1,12 @@
 // The client's decoders of the services' replies: numbers that do not fit their field make a bad
-// reply, never a value converted out of range.
+// reply, never a value converted out of range. And the addresses it builds its calls from.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/services/ServiceProtocol.h"
 
@@ -79,6 +81,27 @@ TEST(ServiceReplies, ASignInWithAnExpiryOutOfRangeIsRefused) {
   for (Json bad : {Json(1e40), Json(-1e300), Json(2147483648LL)}) {
     j["expiresIn"] = bad;
     EXPECT_THROW(parseSignIn(j), std::exception) << bad.dump();
+  }
+}
+
+// An id from outside (a room, a player, an allocation) is one path segment, whatever it holds.
+TEST(ServiceAddresses, AnIdStaysOneSegmentAndTheSettingsUrlSplitsIntoOriginAndPrefix) {
+  const std::pair<const char*, const char*> ids[] = {
+      {"r-1_a.b~", "r-1_a.b~"}, {"../players/x", "..%2Fplayers%2Fx"}, {"a?b#c d", "a%3Fb%23c%20d"},
+      {"%2F", "%252F"},         {"sala\xc3\xa9", "sala%C3%A9"},
+  };
+  for (auto [id, want] : ids) EXPECT_EQ(pathSegment(id), want) << id;
+
+  const std::tuple<const char*, const char*, const char*> urls[] = {
+      {"https://host:7780", "https://host:7780", ""},
+      {"https://host:7780/", "https://host:7780", ""},
+      {"http://127.0.0.1:1/api/v2//", "http://127.0.0.1:1", "/api/v2"},
+      {"host/path", "host/path", ""},  // no scheme: all origin, as httplib is given it
+  };
+  for (auto [url, origin, prefix] : urls) {
+    ServiceAddress a = splitAddress(url);
+    EXPECT_EQ(a.origin, origin) << url;
+    EXPECT_EQ(a.prefix, prefix) << url;
   }
 }
 
