@@ -147,6 +147,14 @@ TEST_F(Rooms, AClientJoinsTheHostsRoomRidesWithItAndIsToldWhenTheHostLeaves) {
   RoomConnection& hostRoom = *roomOf(host);
   EXPECT_FALSE(host.world->findWithTag("LoadingScreen")) << "hidden once hosting";
   EXPECT_TRUE(pumpUntil([&] { return count(host, "Here") == 1; })) << "the first probe at once";
+  // 13 s of the host's clock later, the second probe, answered over real HTTP. Counted before
+  // anything else runs: this clock runs several times faster than the wall clock, so a join
+  // that waits on the network (longer on a loaded machine) would let further probes through.
+  runFor(12.9);
+  EXPECT_EQ(count(host, "Here"), 1) << "not before 13 s";
+  runFor(0.2);
+  EXPECT_TRUE(pumpUntil([&] { return count(host, "Here") >= 2; }));
+  EXPECT_EQ(count(host, "Here"), 2);
 
   std::vector<Room> rooms = listed(host);
   ASSERT_EQ(rooms.size(), 1u);
@@ -169,11 +177,6 @@ TEST_F(Rooms, AClientJoinsTheHostsRoomRidesWithItAndIsToldWhenTheHostLeaves) {
   EXPECT_TRUE(client.world->log().contains("Joined Relay Server?: True", LogLevel::Info));
   EXPECT_EQ(roomOf(client)->lobby.data.count("START_KEY"), 1u);
   EXPECT_EQ(listed(client).at(0).playerCount, 2);
-
-  // Another 13 s of real time: the second probe, answered over real HTTP.
-  runFor(13.1);
-  EXPECT_TRUE(pumpUntil([&] { return count(host, "Here") >= 2; }));
-  EXPECT_EQ(count(host, "Here"), 2);
 
   hostRoom.DestroyThis();
   ASSERT_TRUE(pumpUntil([&] { return client.world->sceneIndex() == 1; }));
