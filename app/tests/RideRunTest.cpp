@@ -1,6 +1,6 @@
 // Rides of the shipped scenes in the real motorua executable, driven by input timelines and
 // read back from the report: the test track and test ride, a crash and respawn, the city's
-// start on foot, a delivery, traffic, and the garage.
+// start on foot, its radio, trick choice and photo mode, a delivery, traffic, and the garage.
 
 #include "app/tests/CliRun.h"
 
@@ -173,6 +173,40 @@ TEST_F(Cli, TheCityStartsOnFootBesideTheBikeAndTheGetOnKeyPutsTheRiderOnIt) {
     EXPECT_TRUE(shown(camera[i])) << i;
   }
   EXPECT_GT(at(bike[59], 2), at(bike[30], 2) + 5) << "rode off";
+}
+
+// The city's phone radio, trick choice and photo mode, each from its own button once the
+// rider is on the bike.
+TEST_F(Cli, TheCitysRadioTrickChoiceAndPhotoModeAnswerTheirButtons) {
+  std::string input = file("city-hud.json", R"({"events": [
+    {"time": 3.1, "type": "click", "path": "ChaveDescerUI/ChaveB"},
+    {"time": 3.5, "type": "click", "path": "RadioHud/AbrirTelefone"},
+    {"time": 3.8, "type": "click", "path": "RadioHud/Telefone/Tocar"},
+    {"time": 4.1, "type": "click", "path": "RadioHud/Telefone/Fechar"},
+    {"time": 4.4, "type": "click", "path": "TrickHud/Manobra1"},
+    {"time": 4.7, "type": "click", "path": "PhotoHud/PhotoButton"},
+    {"time": 5.3, "type": "click", "path": "PhotoHud/PhotoButton"}]})");
+  std::string report = (dir / "city-hud-report.json").string();
+  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
+  Outcome o = run({"--headless", "--scene", "Game", "--frames", "360", "--every", "6", "--input",
+                   input, "--report", report, "--prefs", prefs, "--watch",
+                   "path=RadioHud/Telefone/Status/Label#Text.text", "--watch",
+                   "tag=Moto#TricksController.Active", "--watch", "path=PhotoCamera"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  json r = json::parse(readText(report));
+  EXPECT_EQ(r["events"], 7) << "every button was there to press";
+  expectNoErrors(r);
+  // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
+  auto& radio = r["watches"][0]["samples"];
+  auto& trick = r["watches"][1]["samples"];
+  auto& photo = r["watches"][2]["samples"];
+  EXPECT_EQ(radio[38]["value"], "Rádio Ligada") << radio[38].dump();
+  EXPECT_FALSE(radio[42].contains("value")) << "the phone put away";
+  EXPECT_NE(trick[42]["value"], 1);
+  EXPECT_EQ(trick[45]["value"], 1) << "the trick chosen";
+  EXPECT_FALSE(photo[45].contains("value"));
+  EXPECT_TRUE(photo[48].contains("value")) << "photo mode";
+  EXPECT_FALSE(photo[55].contains("value")) << "and back to the ride";
 }
 
 TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
