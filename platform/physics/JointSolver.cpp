@@ -191,11 +191,6 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   btRigidBody& A = *j.a->body;
   btRigidBody& B = j.b ? *j.b->body : anchor;
   if (A.getInvMass() == 0 && B.getInvMass() == 0) return;
-  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
-  btTransform fb =
-      j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
-  btTransform WA = A.getWorldTransform() * fa;
-  btTransform WB = B.getWorldTransform() * fb;
 
   // Linear drives and the soft linear limit, at the anchors.
   const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
@@ -214,6 +209,17 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   } else {
     hardLimit = false;
   }
+  bool slerp = joint.rotationDriveMode == RotationDriveMode::Slerp;
+  const JointDrive& twist = slerp ? joint.slerpDrive : joint.angularXDrive;
+  const JointDrive& swing = slerp ? joint.slerpDrive : joint.angularYZDrive;
+  bool rotationDrive = !hardLimits && (driveActive(twist) || driveActive(swing));
+  // Most joints (a wheel's axle) have nothing of ours to do: no frames worked out for them.
+  if (!anyDrive && !softLimit && !hardLimit && !rotationDrive) return;
+  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
+  btTransform fb =
+      j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
+  btTransform WA = A.getWorldTransform() * fa;
+  btTransform WB = B.getWorldTransform() * fb;
   if (anyDrive || softLimit || hardLimit) {
     btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
     btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
@@ -282,10 +288,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   if (hardLimits) return;
 
   // Rotation drives.
-  bool slerp = joint.rotationDriveMode == RotationDriveMode::Slerp;
-  const JointDrive& twist = slerp ? joint.slerpDrive : joint.angularXDrive;
-  const JointDrive& swing = slerp ? joint.slerpDrive : joint.angularYZDrive;
-  if (!driveActive(twist) && !driveActive(swing)) return;
+  if (!rotationDrive) return;
   Quat tq = joint.targetRotation;
   if (!tq.isFinite()) return;
   btQuaternion qA = A.getOrientation();
