@@ -186,20 +186,27 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
 
   // Acknowledgements ride in the client's next datagram: with the host's values and the
   // client's pose changing at every tick, the tunnel carries far fewer datagrams than ENet sent.
+  // Ride at least 120 frames (6 m) and until the client has acknowledged at least 40 of the
+  // host's updates (how many frames that takes depends on how busy the machine is).
   net::SentTraffic from = net.sentTraffic();
-  for (int f = 0; f < 120; ++f) {
-    theirs->rawCustomAccelerationAxis.set(float(f % 2));
-    mine->transform().setPosition({0, 0.3f, 0.05f * f});
-    session.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  int f = 0;
+  ASSERT_TRUE(
+      test::runUntil([&] { return f >= 120 && net.sentTraffic().acks - from.acks > 8u * 40; }, 2000,
+                     [&] {
+                       theirs->rawCustomAccelerationAxis.set(float(f % 2));
+                       mine->transform().setPosition({0, 0.3f, 0.05f * float(f)});
+                       ++f;
+                       session.pump();
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     }))
+      << "the host's updates, one per tick, are acknowledged";
   t = net.sentTraffic();
   std::uint64_t datagrams = t.datagrams - from.datagrams;
   std::uint64_t sealed = t.tunnelDatagrams - from.tunnelDatagrams;
-  EXPECT_GT(t.acks - from.acks, 8u * 40) << "an update from the host at each tick";
   EXPECT_LT(sealed * 4, datagrams * 3) << datagrams << " from ENet, " << sealed << " sealed";
   // And everything still arrives.
-  EXPECT_TRUE(pumpUntil([&] { return client.bikeOwnedBy(0)->rawCustomAccelerationAxis == 1.0f; }));
+  const float last = float((f - 1) % 2);
+  EXPECT_TRUE(pumpUntil([&] { return client.bikeOwnedBy(0)->rawCustomAccelerationAxis == last; }));
   EXPECT_GT(host.bikeOwnedBy(1)->transform().position().z, 5.0f);
 
   // The host leaves: its client hears it through the relay, and once the host has been gone a
