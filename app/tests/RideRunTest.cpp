@@ -1,6 +1,7 @@
 // Rides of the shipped scenes in the real motorua executable, driven by input timelines and
 // read back from the report: the test track and test ride, a crash and respawn, the city's
-// start on foot, its radio, trick choice and photo mode, a delivery, traffic, and the garage.
+// start on foot, its radio, trick choice, photo mode and police reset, a delivery, traffic,
+// and the garage.
 
 #include "app/tests/CliRun.h"
 
@@ -175,9 +176,9 @@ TEST_F(Cli, TheCityStartsOnFootBesideTheBikeAndTheGetOnKeyPutsTheRiderOnIt) {
   EXPECT_GT(at(bike[59], 2), at(bike[30], 2) + 5) << "rode off";
 }
 
-// The city's phone radio, trick choice and photo mode, each from its own button once the
-// rider is on the bike.
-TEST_F(Cli, TheCitysRadioTrickChoiceAndPhotoModeAnswerTheirButtons) {
+// The city's phone radio, trick choice, photo mode and police-chase reset, each from its own
+// button once the rider is on the bike.
+TEST_F(Cli, TheCitysRadioTrickChoicePhotoModeAndPoliceResetAnswerTheirButtons) {
   std::string input = file("city-hud.json", R"({"events": [
     {"time": 3.1, "type": "click", "path": "ChaveDescerUI/ChaveB"},
     {"time": 3.5, "type": "click", "path": "RadioHud/AbrirTelefone"},
@@ -185,16 +186,34 @@ TEST_F(Cli, TheCitysRadioTrickChoiceAndPhotoModeAnswerTheirButtons) {
     {"time": 4.1, "type": "click", "path": "RadioHud/Telefone/Fechar"},
     {"time": 4.4, "type": "click", "path": "TrickHud/Manobra1"},
     {"time": 4.7, "type": "click", "path": "PhotoHud/PhotoButton"},
-    {"time": 5.3, "type": "click", "path": "PhotoHud/PhotoButton"}]})");
+    {"time": 5.3, "type": "click", "path": "PhotoHud/PhotoButton"},
+    {"time": 5.6, "type": "click", "path": "RespawnHud/PoliceResetButton"}]})");
   std::string report = (dir / "city-hud-report.json").string();
   std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
-  Outcome o = run({"--headless", "--scene", "Game", "--frames", "360", "--every", "6", "--input",
-                   input, "--report", report, "--prefs", prefs, "--watch",
-                   "path=RadioHud/Telefone/Status/Label#Text.text", "--watch",
-                   "tag=Moto#TricksController.Active", "--watch", "path=PhotoCamera"});
+  Outcome o = run({"--headless",
+                   "--scene",
+                   "Game",
+                   "--frames",
+                   "360",
+                   "--every",
+                   "6",
+                   "--input",
+                   input,
+                   "--report",
+                   report,
+                   "--prefs",
+                   prefs,
+                   "--watch",
+                   "path=RadioHud/Telefone/Status/Label#Text.text",
+                   "--watch",
+                   "tag=Moto#TricksController.Active",
+                   "--watch",
+                   "path=PhotoCamera",
+                   "--watch",
+                   "tag=Moto"});
   ASSERT_EQ(o.code, 0) << o.err;
   json r = json::parse(readText(report));
-  EXPECT_EQ(r["events"], 7) << "every button was there to press";
+  EXPECT_EQ(r["events"], 8) << "every button was there to press";
   expectNoErrors(r);
   // Every 6 frames at 60 frames a second: sample i is at (i + 1) / 10 s.
   auto& radio = r["watches"][0]["samples"];
@@ -207,6 +226,11 @@ TEST_F(Cli, TheCitysRadioTrickChoiceAndPhotoModeAnswerTheirButtons) {
   EXPECT_FALSE(photo[45].contains("value"));
   EXPECT_TRUE(photo[48].contains("value")) << "photo mode";
   EXPECT_FALSE(photo[55].contains("value")) << "and back to the ride";
+  // The police-chase reset puts the bike in the sunken square.
+  auto& bike = r["watches"][3]["samples"];
+  EXPECT_LT(bike[54]["value"]["position"][2].get<double>(), 5) << "still at the start";
+  EXPECT_NEAR(bike[57]["value"]["position"][0].get<double>(), -170.14, 0.5);
+  EXPECT_NEAR(bike[57]["value"]["position"][2].get<double>(), -111.455, 0.5);
 }
 
 TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
