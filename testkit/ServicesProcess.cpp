@@ -116,6 +116,14 @@ std::vector<std::string> ServicesProcess::lines() const {
   return lines_;
 }
 
+std::vector<std::string> ServicesProcess::linesWhen(
+    const std::function<bool(const std::vector<std::string>&)>& done, double seconds) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                    [&] { return done(lines_) || eof_; });
+  return lines_;
+}
+
 int ServicesProcess::stop() {
   if (pid_ > 0 && status_ == -2) {
     ::kill(pid_, SIGTERM);

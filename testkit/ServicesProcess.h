@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,10 @@ class ServicesProcess {
 
   /// Every output line so far, the first included.
   std::vector<std::string> lines() const;
+  /// The output lines once `done` holds for them, or as they are after `seconds`. A request's
+  /// line is written after its answer has gone, so it may come after the caller has the answer.
+  std::vector<std::string> linesWhen(
+      const std::function<bool(const std::vector<std::string>&)>& done, double seconds = 10) const;
   /// Sends SIGTERM and waits; the exit status, or -1 when it had to be killed or died by a signal.
   int stop();
   pid_t pid() const { return pid_; }
@@ -62,7 +67,7 @@ class ServicesProcess {
   std::uint16_t httpPort_ = 0, relayPort_ = 0;
   std::thread reader_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   std::vector<std::string> lines_;
   bool eof_ = false;
   int status_ = -2;  // -2: still running

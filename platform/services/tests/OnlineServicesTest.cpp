@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,16 @@ class Services : public ::testing::Test {
     await(d, d.services->initialize());
     await(d, d.services->signInAnonymously());
     return d;
+  }
+  /// How many of the services' request lines start with `prefix`, once `expected` have come
+  /// (or after a while): a line is written only after its answer has gone.
+  int countLines(const std::string& prefix, int expected) {
+    auto count = [&](const std::vector<std::string>& lines) {
+      return int(std::count_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.starts_with(prefix); }));
+    };
+    return count(
+        server->linesWhen([&](const auto& lines) { return count(lines) >= expected; }, 10));
   }
   /// The failure of a finished task as "Type reason: message".
   template <class T>
@@ -241,9 +252,7 @@ TEST_F(Services, AnExpiredTokenIsRenewedWithoutChangingThePlayer) {
   Room r = await(d, d.services->createRoom("Sala", 4, {}));
   EXPECT_EQ(r.hostId, id);
   EXPECT_EQ(d.services->playerId(), id);
-  int signIns = 0;
-  for (const std::string& line : server->lines()) signIns += line.starts_with("POST /v1/auth/");
-  EXPECT_GE(signIns, 2) << "the token was renewed with the credential";
+  EXPECT_GE(countLines("POST /v1/auth/", 2), 2) << "the token was renewed with the credential";
 }
 
 // A short-lived token is renewed before it runs out, not after the services turned a call
@@ -255,13 +264,9 @@ TEST_F(Services, AShortLivedTokenIsRenewedBeforeItRunsOut) {
     std::this_thread::sleep_for(std::chrono::milliseconds(950));
     EXPECT_TRUE(await(d, d.services->joinedRooms()).empty());
   }
-  int signIns = 0, refused = 0;
-  for (const std::string& line : server->lines()) {
-    signIns += line.starts_with("POST /v1/auth/");
-    refused += line.find(" 401 ") != std::string::npos;
-  }
-  EXPECT_EQ(refused, 0) << "no call went with a token past its end";
-  EXPECT_EQ(signIns, 4) << "the sign-in, then a renewal before each call";
+  EXPECT_EQ(countLines("GET /v1/lobby/joined ", 3), 3);
+  EXPECT_EQ(countLines("GET /v1/lobby/joined 401 ", 0), 0) << "no call went past its token's end";
+  EXPECT_EQ(countLines("POST /v1/auth/", 4), 4) << "the sign-in, then a renewal before each call";
 }
 
 TEST_F(Services, ProbeOutcomes) {
