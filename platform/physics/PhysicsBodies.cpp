@@ -65,6 +65,29 @@ void PhysicsImpl::applyBodyConfig(BodyData& b) {
     body.setCcdMotionThreshold(0);
     body.setCcdSweptSphereRadius(0);
   }
+  // A new body's colliders are not attached yet: its first rebuild places it.
+  if (!b.shapeDirty) placeInBroadphase(b);
+}
+
+void PhysicsImpl::placeInBroadphase(BodyData& b) {
+  // A body without solid colliders touches nothing: kept out of the broadphase, it costs no
+  // bounds updates and no pairs. Continuous detection sweeps it through the broadphase, so a
+  // swept body stays in.
+  btRigidBody& body = *b.body;
+  bool wanted = !b.solids.empty() || body.getCcdMotionThreshold() > 0;
+  btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+  if (wanted == (proxy != nullptr)) return;
+  if (proxy) {
+    dyn.getPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    body.setBroadphaseHandle(nullptr);
+    return;
+  }
+  btVector3 mn, mx;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), mn, mx);
+  body.setBroadphaseHandle(broadphase.createProxy(mn, mx, body.getCollisionShape()->getShapeType(),
+                                                  &body, btBroadphaseProxy::DefaultFilter,
+                                                  btBroadphaseProxy::AllFilter, &dispatcher));
 }
 
 void PhysicsImpl::rebuildBody(BodyData& b) {

@@ -113,6 +113,13 @@ void PhysicsImpl::remoteDrivingChanged(GameObject& root) {
 
 // ---- the step ----
 
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if ((m_forceUpdateAllAabbs || o->isActive()) && o->getBroadphaseHandle()) updateSingleAabb(o);
+  }
+}
+
 void PhysicsImpl::step() {
   sync(true);
   const float dt = float(world.fixedDeltaTime());
@@ -127,7 +134,7 @@ void PhysicsImpl::step() {
       body.setInterpolationWorldTransform(body.getWorldTransform());
       if (b.hasMove) {
         body.setWorldTransform(comTransform(b, b.moveTarget));
-        dyn.updateSingleAabb(&body);
+        if (body.getBroadphaseHandle()) dyn.updateSingleAabb(&body);
       }
       // Forces do nothing to a kinematic body; kept, they would all land at once when it
       // turns dynamic again.

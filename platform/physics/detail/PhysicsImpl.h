@@ -141,6 +141,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void solveConstraints(btContactSolverInfo& info) override;
+  /// Bullet's, for the objects in the broadphase only.
+  void updateAabbs() override;
 
  private:
   struct Islands : btSimulationIslandManager::IslandCallback {
@@ -238,6 +240,7 @@ struct PhysicsImpl {
   // Bodies.
   void rebuildBody(BodyData& b);
   void applyBodyConfig(BodyData& b);
+  void placeInBroadphase(BodyData& b);
   void teleport(BodyData& b);
   /// A kinematic body's move to where its transform now is, made during the next step.
   void glide(BodyData& b);

@@ -386,6 +386,63 @@ TEST_F(PhysicsTest, TheCountOfBodiesAndCollidersBelowAnObjectFollowsTheHierarchy
   EXPECT_EQ(arm.transformListenersBelow(), 0);
 }
 
+// A body with no solid collider meets nothing; it must meet the floor from the step its first
+// collider arrives, and pass through again once that collider is gone, swept or not.
+TEST_F(PhysicsTest, ABodyCollidesOnlyWhileItHasASolidCollider) {
+  for (CollisionDetectionMode mode :
+       {CollisionDetectionMode::Discrete, CollisionDetectionMode::Continuous}) {
+    SCOPED_TRACE(int(mode));
+    World w(options());
+    PhysicsWorld& ph = PhysicsWorld::of(w);
+    GameObject& floorGo = w.createObject("floor");
+    floorGo.transform().setPosition({0, -0.5f, 0});
+    floorGo.addComponent<BoxCollider>().setSize({200, 1, 200});
+    GameObject& go = w.createObject("body");
+    go.transform().setPosition({0, 2, 0});
+    auto& counter = go.addComponent<EventCounter>();
+    auto& rb = go.addComponent<Rigidbody>();
+    rb.setCollisionDetectionMode(mode);
+    auto run = [&](int n) {
+      for (int i = 0; i < n; ++i) w.frame();
+    };
+    run(60);
+    EXPECT_LT(rb.position().y, -1) << "nothing to collide with: through the floor";
+    go.transform().setPosition({0, 2, 0});
+    rb.setVelocity({0, 0, 0});
+    auto& ball = go.addComponent<SphereCollider>();
+    ball.setRadius(0.5f);
+    run(100);
+    EXPECT_NEAR(rb.position().y, 0.5f, 0.05f) << "resting on the floor";
+    EXPECT_EQ(counter.collisionEnter, 1);
+    auto hit = ph.raycast({0, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, &ball);
+    w.destroy(ball);
+    run(60);
+    EXPECT_EQ(counter.collisionExit, 1);
+    EXPECT_LT(rb.position().y, -1) << "through the floor again";
+  }
+}
+
+// A kinematic body without a collider glides where it is moved; given one, rays find it there.
+TEST_F(PhysicsTest, AKinematicBodyWithoutAColliderMovesAndRaysFindItOnceItHasOne) {
+  GameObject& go = world.createObject("carrier");
+  auto& rb = go.addComponent<Rigidbody>();
+  rb.setKinematic(true);
+  steps(1);
+  rb.movePosition({3, 0, 0});
+  steps(1);
+  EXPECT_NEAR(rb.position().x, 3, 1e-5f);
+  go.addComponent<BoxCollider>().setSize({1, 1, 1});
+  steps(1);
+  rb.movePosition({6, 0, 0});
+  steps(1);
+  auto hit = physics.raycast({6, 5, 0}, {0, -1, 0}, 10);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->rigidbody.get(), &rb);
+  EXPECT_FALSE(physics.raycast({3, 5, 0}, {0, -1, 0}, 10).has_value()) << "not where it was";
+}
+
 TEST_F(PhysicsTest, KinematicBodiesMoveOnlyWhenMoved) {
   Rigidbody& rb = dynamicBox({0, 5, 0}, {1, 1, 1});
   rb.setKinematic(true);
