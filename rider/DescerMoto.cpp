@@ -34,9 +34,10 @@ void DescerMoto::onFrame() {
   const float dt = float(world().deltaTime());
   // 1. The walker asked for by the last get-off appears.
   if (instantiateTPC && !instantiated) createWalker();
-  // 2. The lookups, from 2.5 s until 5 s.
-  if (DelayToReferenceObjects < 5) {
-    DelayToReferenceObjects += dt;
+  // 2. The lookups, from 2.5 s until 5 s, and on past that while the bike has not come (a slow
+  // join to a room): the start on foot waits for it rather than failing every frame.
+  if (DelayToReferenceObjects < 5 || !motoActual) {
+    if (DelayToReferenceObjects < 5) DelayToReferenceObjects += dt;
     if (DelayToReferenceObjects > 2.5f && !lookUp()) return;  // no bike yet: wait
   }
   // 3. Play starts on foot: both halves of the get-off run on every frame from 2.5 s to 3 s.

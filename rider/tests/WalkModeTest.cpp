@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/MobileButtonHandler.h"
+#include "platform/net/NetworkManager.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "platform/walker/ThirdPersonWalker.h"
@@ -95,6 +96,27 @@ TEST_F(WalkMode, WithoutASpawnPointTheFirstWalkerAppearsBesideTheBikeWhereverItS
   world->frame();
   EXPECT_TRUE(status().ActiveSubida) << "standing in the zone, the get-on key is offered";
   EXPECT_TRUE(key("ChaveB").activeSelf());
+}
+
+// A bike that comes late (a slow join to a room) still starts its rider on foot, as soon as it
+// is there; until then walk mode waits quietly rather than failing every frame.
+TEST_F(WalkMode, ABikeThatComesAfterTheLookupsStartsOnFootWhenItArrives) {
+  auto* manager = world->findObjectOfType<NetworkManager>();
+  ASSERT_TRUE(manager);
+  manager->startHostOnStart = false;
+  until(6);
+  EXPECT_FALSE(walk->instantiateTPC);
+  EXPECT_FALSE(walker());
+  EXPECT_FALSE(world->log().contains("DescerMoto", LogLevel::Error)) << "waiting is no failure";
+  ASSERT_TRUE(manager->startHost().ok());
+  until(6.5);
+  ASSERT_TRUE(MotoController::Owner(*world)) << "the bike came";
+  EXPECT_TRUE(walk->instantiateTPC) << "and its rider got off";
+  ASSERT_TRUE(walker());
+  const Vec3 at = walker()->transform().position(), spawn = walk->SpawnTPC->position();
+  EXPECT_NEAR(at.x, spawn.x, 0.01f);
+  EXPECT_NEAR(at.z, spawn.z, 0.01f);
+  EXPECT_TRUE(bike().rb->isKinematic());
 }
 
 TEST_F(WalkMode, GettingOnRestoresTheBikeItsControlsAndCamerasWhereItStands) {
