@@ -159,7 +159,7 @@ void PhysicsImpl::followBody(BodyData& b) {
   }
 }
 
-void PhysicsImpl::teleport(BodyData& b) {
+void PhysicsImpl::teleport(BodyData& b, bool placeTriggers) {
   btTransform pose = poseOf(b.owner->transform());
   if (!finiteTransform(pose)) {
     warn("refused a non-finite pose for the body of '" + b.owner->gameObject().path() + "'");
@@ -172,7 +172,7 @@ void PhysicsImpl::teleport(BodyData& b) {
   b.hasMove = false;
   if (b.body->getBroadphaseHandle()) dyn.updateSingleAabb(b.body.get());
   b.body->activate(true);
-  followBody(b);
+  if (placeTriggers) followBody(b);
 }
 
 void PhysicsImpl::glide(BodyData& b) {

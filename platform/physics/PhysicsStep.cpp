@@ -64,10 +64,11 @@ void PhysicsImpl::transformWritten(GameObject& root, bool motion) {
         // A part written after its moving parent in the same frame (a remote bike's fork
         // posed on it) moves on with it rather than jumping there at no speed.
         bool moving = b.hasMove && b.glideFrame == world.frameCount() + 1;
+        // Its triggers are below it, so this walk places them from their own transforms.
         if (b.kinematic && (motion || moving))
           glide(b);
         else
-          teleport(b);
+          teleport(b, false);
       } else if (comp->transformListener() == kListenerCollider) {
         auto* col = static_cast<Collider*>(comp);
         ColliderData* c = col->data_;
@@ -114,9 +115,13 @@ void PhysicsImpl::remoteDrivingChanged(GameObject& root) {
 // ---- the step ----
 
 void DynamicsWorld::updateAabbs() {
+  // A collider's own object (static, trigger, character) has its bounds updated wherever its
+  // pose is set; only bodies move in the step.
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if ((m_forceUpdateAllAabbs || o->isActive()) && o->getBroadphaseHandle()) updateSingleAabb(o);
+    if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        (m_forceUpdateAllAabbs || o->isActive()) && o->getBroadphaseHandle())
+      updateSingleAabb(o);
   }
 }
 

@@ -141,7 +141,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void solveConstraints(btContactSolverInfo& info) override;
-  /// Bullet's, for the objects in the broadphase only.
+  /// Bullet's, for the bodies in the broadphase only.
   void updateAabbs() override;
 
  private:
@@ -241,7 +241,8 @@ struct PhysicsImpl {
   void rebuildBody(BodyData& b);
   void applyBodyConfig(BodyData& b);
   void placeInBroadphase(BodyData& b);
-  void teleport(BodyData& b);
+  /// `placeTriggers` false: the caller places the triggers that follow the body itself.
+  void teleport(BodyData& b, bool placeTriggers = true);
   /// A kinematic body's move to where its transform now is, made during the next step.
   void glide(BodyData& b);
   /// True when the last step left the body non-finite, or Bullet took it out of the simulation

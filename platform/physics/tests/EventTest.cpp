@@ -65,6 +65,50 @@ TEST_F(EventTest, TriggerReachesTheOtherCollidersObjectAndItsBody) {
   EXPECT_EQ(visitorCounter->triggerEnter, 2);  // the body's object hears both
 }
 
+// A body's trigger goes where a transform write puts the body, written on the body's object or
+// on an object above it, and the zone meets what it now covers rather than what it left.
+TEST_F(EventTest, ATriggerOnABodyFollowsTransformWritesToTheBody) {
+  struct Case {
+    const char* what;
+    bool writeAbove;
+    bool kinematic;
+  };
+  const Case cases[] = {
+      {"the body's object, dynamic", false, false},
+      {"an object above, dynamic", true, false},
+      {"the body's object, kinematic", false, true},
+      {"an object above, kinematic", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w(options());
+    GameObject& post = w.createObject("post");
+    post.transform().setPosition({10, 0, 0});
+    post.addComponent<SphereCollider>().setRadius(0.3f);
+    GameObject& rig = w.createObject("rig");
+    GameObject& carrier = w.createObject("carrier", &rig);
+    carrier.addComponent<SphereCollider>().setRadius(0.2f);
+    Rigidbody& rb = carrier.addComponent<Rigidbody>();
+    rb.setUseGravity(false);
+    rb.setKinematic(c.kinematic);
+    GameObject& zoneGo = w.createObject("zone", &carrier);
+    zoneGo.transform().setLocalPosition({0, 0, 2});
+    zoneGo.addComponent<BoxCollider>().setSize({2, 2, 2});
+    zoneGo.getComponent<BoxCollider>()->setTrigger(true);
+    auto& counter = zoneGo.addComponent<EventCounter>();
+    Transform& written = c.writeAbove ? rig.transform() : carrier.transform();
+    w.frame();
+    EXPECT_EQ(counter.triggerEnter, 0);
+    written.setPosition({10, 0, -2});  // the zone, 2 m ahead, now holds the post
+    w.frame();
+    EXPECT_EQ(counter.triggerEnter, 1);
+    written.setPosition({-10, 0, -2});
+    w.frame();
+    EXPECT_EQ(counter.triggerExit, 1);
+    EXPECT_EQ(counter.triggerEnter, 1);
+  }
+}
+
 TEST_F(EventTest, DisablingDeactivatingOrDestroyingInsideRaisesExit) {
   enum How { Disable, Deactivate, Destroy, DisableZone };
   for (How how : {Disable, Deactivate, Destroy, DisableZone}) {
