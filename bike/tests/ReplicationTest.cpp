@@ -230,9 +230,24 @@ TEST_F(TwoBikes, SuspensionIsPublishedAtTheTickAndPosedOnTheCopy) {
   EXPECT_LT(angle(arm, copy->rSuspensionAngleInitialRot *
                            Quat::euler(copy->rSuspensionAngle.value(), 0, 0)),
             0.01f);
-  // And the other way round: the host sees the client's suspension.
+  // And the other way round: the host sees the client's suspension. The client's bike has stood
+  // since its spawn and may still bounce on its springs, which the copy shows a tick late: it is
+  // compared once the published value holds within a tenth of a millimetre for half a second.
   auto* clientOwner = clientBike->gameObject().getComponent<MotoSuspensionManager>();
   auto* clientCopy = clientBikeOnHost->gameObject().getComponent<MotoSuspensionManager>();
+  float held = clientOwner->fSuspensionElevation.value();
+  int still = 0;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        float now = clientOwner->fSuspensionElevation.value();
+        if (std::fabs(now - held) >= 1e-4f) {
+          held = now;
+          still = 0;
+        }
+        return ++still >= 30;
+      },
+      600))
+      << "the client's bike never came to rest";
   EXPECT_GT(clientOwner->fSuspensionElevation.value(), 0.001f);
   EXPECT_NEAR(clientCopy->fSuspensionElevation.value(), clientOwner->fSuspensionElevation.value(),
               1e-3)

@@ -35,6 +35,10 @@ TEST_F(RiderAnim, TheLeftFootGoesOnThePegAbove5MetresPerSecondOrOnAWheelie) {
                         {3, true, true},
                         {12, false, true}};
   const float dt = float(host->world->deltaTime());
+  // Level and facing world z, however the bike settled before it was pinned: the pinned speed
+  // then reads back exactly, and the case at 5 m/s sits on the edge rather than a rounding to
+  // either side of it.
+  ownerParts->moto->transform().setRotation(Quat::identity());
   for (const Case& c : cases) {
     pin->forwardSpeed = c.speed;
     ownerParts->moto->isOnWheelie = c.wheelie;

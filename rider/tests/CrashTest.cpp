@@ -118,32 +118,32 @@ TEST_F(WallCrash, AWallHitAtTenMetresPerSecondThrowsTheRiderOnEveryCopyAndRespaw
   EXPECT_TRUE(remote->rider->characterGeometry->activeSelf());
   EXPECT_EQ(chaseOf(*host).target.get(), &owner->root->transform());
 
-  // Five seconds of safe time: even a jump of speed every frame is no crash, then it is.
-  Rigidbody& rb = *owner->moto->rb;
+  // Five seconds of safe time: even a jump of speed every frame is no crash, then it is. The
+  // whole bike, wheels too, jumps at once, a frame forward and later a frame back, between
+  // frames at rest: a jump of the body alone tears it from its wheels and stands it on its tail,
+  // and the test after the safe time is of a still bike standing on both wheels. The jumps stop
+  // a little before the safe time ends, so that its last frames see the bike at rest.
   EXPECT_GT(owner->status->safeTime, 4.0f) << "five seconds from the recovery";
-  // The jumps stop a little before the safe time ends, and the whole bike, wheels too, is
-  // brought to rest: a wheel still spinning from them drags the body straight back up to speed,
-  // and the next jump is to be measured from a still bike.
   auto bodies = owner->root->getComponentsInChildren<Rigidbody>();
-  for (int i = 0; owner->status->safeTime > 0; ++i) {
-    bool jumps = owner->status->safeTime > 0.2f;
+  auto setSpeed = [&](float z) {
     for (Rigidbody* b : bodies) {
-      if (b != &rb && jumps) continue;
-      b->setVelocity({0, 0, jumps && i % 2 ? 30.0f : 0.0f});
-      if (!jumps) b->setAngularVelocity({0, 0, 0});
+      b->setVelocity({0, 0, z});
+      b->setAngularVelocity({0, 0, 0});
     }
+  };
+  const float jumps[] = {0, 30, 0, -30};
+  for (int i = 0; owner->status->safeTime > 0; ++i) {
+    setSpeed(owner->status->safeTime > 0.2f ? jumps[i % 4] : 0);
     pump();
     ASSERT_FALSE(owner->status->dislodged.value()) << "at safe time " << owner->status->safeTime;
   }
   for (int i = 0; i < 3; ++i) {
-    for (Rigidbody* b : bodies) {
-      b->setVelocity({0, 0, 0});
-      b->setAngularVelocity({0, 0, 0});
-    }
+    setSpeed(0);
     pump();
   }
   ASSERT_FALSE(owner->status->dislodged.value());
-  rb.setVelocity({0, 0, 30});
+  ASSERT_LT(owner->status->wheelieAngle, 10) << "on both wheels";
+  setSpeed(30);
   pump();
   EXPECT_TRUE(owner->status->dislodged.value()) << "tested again after the safe time";
 }
