@@ -85,7 +85,10 @@ TEST_F(Cli, TheTestRideStartsOnFootWalksToTheBikeGetsOnAndRidesOff) {
   EXPECT_NEAR(at(walker[25], 2), 0, 0.01f);
   EXPECT_EQ(parked[25]["value"], true);
   EXPECT_FALSE(shown(loading[25]));
-  EXPECT_NEAR(at(bike[25], 1) - at(bike[23], 1), 0.078f, 0.005f);
+  // Lifted from where it stood on the last frame before the walker (2.5 s): the standing bike
+  // still rocks a few millimetres on its springs, so an earlier sample would measure the rocking.
+  EXPECT_EQ(parked[24]["value"], false);
+  EXPECT_NEAR(at(bike[25], 1) - at(bike[24], 1), 0.078f, 0.005f);
   for (int i = 25; i <= 30; ++i) EXPECT_FALSE(shown(key[i])) << "outside the zone: " << i;
   // Walking right from 3.0 s to 3.4 s it steps into the zone and the key shows.
   EXPECT_GT(at(walker[33], 0), at(walker[29], 0) + 0.5f) << "walked toward the bike";
