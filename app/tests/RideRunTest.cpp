@@ -3,6 +3,8 @@
 // start on foot, its radio, trick choice, photo mode and police reset, a delivery, traffic,
 // and the garage.
 
+#include <functional>
+
 #include "app/tests/CliRun.h"
 
 namespace {
@@ -246,29 +248,59 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   auto at = [&](double t, const char* type, const char* path) {
     events.push_back({{"time", t}, {"type", type}, {"path", path}});
   };
+  // The menu's solo choice, which the game scene reads; traffic off, so that the road is the
+  // rider's alone and the World's random numbers pick the job as they always did.
+  const char* soloNoTraffic = R"({"int": {"Mode": 2, "trafficOn": 0}})";
+  // Each stop brakes 6 m before its point and lets go of the brake as the bike comes to rest
+  // (held on, the brake reverses). When the bike gets there after seconds of coasting depends on
+  // the last bits of the ride, so a first run of the inputs so far finds the frame (a headless
+  // run repeats its course frame for frame).
+  auto whenFirst = [&](double from, double until, const std::function<bool(const json&)>& reached) {
+    std::string probe = (dir / "city-probe.json").string();
+    Outcome o =
+        run({"--headless", "--scene", "Game", "--frames", std::to_string(int(until * 60)),
+             "--every", "1", "--input",
+             file("city-probe-input.json", json({{"events", events}}).dump()), "--report", probe,
+             "--prefs", file("probe-prefs.json", soloNoTraffic), "--watch", "tag=Moto"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    json course = json::parse(readText(probe));
+    for (auto& s : course["watches"][0]["samples"])
+      if (s["time"].get<double>() > from && s.contains("value") && reached(s["value"]))
+        return s["time"].get<double>();
+    ADD_FAILURE() << "not reached between " << from << " s and " << until << " s";
+    return until;
+  };
+  auto stopAt = [&](double z, double from) {
+    double braking = whenFirst(from, from + 20, [&](const json& bike) {
+      return bike["position"][2].get<double>() >= z - 6;
+    });
+    at(braking, "press", brake);
+    double still = whenFirst(braking, braking + 5, [&](const json& bike) {
+      auto v = bike["velocity"];
+      return std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>()) < 0.2;
+    });
+    at(still, "release", brake);
+    return still + 0.5;
+  };
   at(kCityGetOn, "click", kGetOnKey);
   at(3.5, "press", forward);
   at(6.0, "release", forward);
-  at(14.6, "press", brake);
-  at(15.85, "release", brake);
-  at(16.4, "click", "EntregaHud/Coletar");
-  at(16.9, "press", forward);
-  at(19.4, "release", forward);
-  at(27.0, "press", brake);
-  at(28.6, "release", brake);
-  at(29.0, "click", "EntregaHud/Entregar");
+  const double pickUp = stopAt(100, 6.0);
+  at(pickUp, "click", "EntregaHud/Coletar");
+  at(pickUp + 0.5, "press", forward);
+  at(pickUp + 3.0, "release", forward);
+  const double delivery = stopAt(200, pickUp + 3.0);
+  at(delivery, "click", "EntregaHud/Entregar");
   std::string input = file("city.json", json({{"events", events}}).dump());
   std::string report = (dir / "city-report.json").string();
-  // The menu's solo choice, which the game scene reads; traffic off, so that the road is the
-  // rider's alone and the World's random numbers pick the job as they always did.
-  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
+  std::string prefs = file("prefs.json", soloNoTraffic);
   Outcome o = run({"--headless",
                    "--scene",
                    "Game",
                    "--frames",
-                   "1800",
+                   std::to_string(int((delivery + 1.5) * 60)),
                    "--every",
-                   "30",
+                   "6",
                    "--input",
                    input,
                    "--report",
@@ -295,22 +327,22 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
     return nullptr;
   };
   // Stopped at each point, a few metres from it.
-  for (auto [time, z] : {std::pair{16.5, 100.0}, std::pair{29.0, 200.0}}) {
+  for (auto [time, z] : {std::pair{pickUp + 0.1, 100.0}, std::pair{delivery, 200.0}}) {
     auto p = sample(0, time)["value"]["position"];
     EXPECT_NEAR(p[2].get<double>(), z, 2.5) << time;
     EXPECT_NEAR(p[0].get<double>(), 0, 1) << time;
   }
-  EXPECT_EQ(sample(1, 16.5)["value"], 0.0) << "nothing paid for the pick-up";
-  EXPECT_EQ(sample(2, 16.5)["value"], "R$ 0");
+  EXPECT_EQ(sample(1, pickUp + 0.1)["value"], 0.0) << "nothing paid for the pick-up";
+  EXPECT_EQ(sample(2, pickUp + 0.1)["value"], "R$ 0");
   // The bag rides on the bike between the two stops (a hidden object reads as missing).
-  EXPECT_TRUE(sample(3, 15.0).contains("missing")) << "no bag before the pick-up";
-  EXPECT_FALSE(sample(3, 23.0).contains("missing")) << "the bag during the delivery";
-  EXPECT_TRUE(sample(3, 30.0).contains("missing")) << "delivered";
-  double paid = sample(1, 30.0)["value"].get<double>();
+  EXPECT_TRUE(sample(3, pickUp - 2.0).contains("missing")) << "no bag before the pick-up";
+  EXPECT_FALSE(sample(3, pickUp + 6.5).contains("missing")) << "the bag during the delivery";
+  EXPECT_TRUE(sample(3, delivery + 1.0).contains("missing")) << "delivered";
+  double paid = sample(1, delivery + 1.0)["value"].get<double>();
   EXPECT_GE(paid, 20);
   EXPECT_LE(paid, 50);
   // Shown as "R$ 39,68": a comma for the cents.
-  std::string shown = sample(2, 30.0)["value"];
+  std::string shown = sample(2, delivery + 1.0)["value"];
   ASSERT_EQ(shown.rfind("R$ ", 0), 0u) << shown;
   std::string number = shown.substr(3);
   ASSERT_EQ(number.find('.'), std::string::npos) << shown;
