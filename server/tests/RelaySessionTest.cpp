@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -186,6 +187,8 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
 
   // Acknowledgements ride in the client's next datagram: with the host's values and the
   // client's pose changing at every tick, the tunnel carries far fewer datagrams than ENet sent.
+  // The host's value moves by more than its network step every frame: a value that went back
+  // and forth each frame would be the same at every tick, and an unchanged value is not sent.
   // Ride at least 120 frames (6 m) and until the client has acknowledged at least 40 of the
   // host's updates (how many frames that takes depends on how busy the machine is).
   net::SentTraffic from = net.sentTraffic();
@@ -193,7 +196,7 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
   ASSERT_TRUE(
       test::runUntil([&] { return f >= 120 && net.sentTraffic().acks - from.acks > 8u * 40; }, 2000,
                      [&] {
-                       theirs->rawCustomAccelerationAxis.set(float(f % 2));
+                       theirs->rawCustomAccelerationAxis.set(0.002f * float(f % 500));
                        mine->transform().setPosition({0, 0.3f, 0.05f * float(f)});
                        ++f;
                        session.pump();
@@ -205,8 +208,10 @@ TEST_F(RelaySession, AHostAndItsClientRideOneSessionThroughTheRelay) {
   std::uint64_t sealed = t.tunnelDatagrams - from.tunnelDatagrams;
   EXPECT_LT(sealed * 4, datagrams * 3) << datagrams << " from ENet, " << sealed << " sealed";
   // And everything still arrives.
-  const float last = float((f - 1) % 2);
-  EXPECT_TRUE(pumpUntil([&] { return client.bikeOwnedBy(0)->rawCustomAccelerationAxis == last; }));
+  const float last = 0.002f * float((f - 1) % 500);
+  EXPECT_TRUE(pumpUntil([&] {
+    return std::fabs(client.bikeOwnedBy(0)->rawCustomAccelerationAxis - last) < 0.0006f;
+  })) << "the last value, to its step of 0.001";
   EXPECT_GT(host.bikeOwnedBy(1)->transform().position().z, 5.0f);
 
   // The host leaves: its client hears it through the relay, and once the host has been gone a
