@@ -15,6 +15,10 @@ using motorua::test::Outcome;
 using motorua::test::readText;
 using nlohmann::json;
 
+// The menu's solo choice, which the game scene reads; traffic off, so that the road is the
+// rider's alone and the World's random numbers pick the job as they always did.
+constexpr const char* kSoloNoTraffic = R"({"int": {"Mode": 2, "trafficOn": 0}})";
+
 #ifdef MOTORUA_HAS_RIDER
 // The test ride starts on foot: the walker appears 2.3 m left of the bike just after 2.5 s,
 // steps right into the bike's get-on zone and gets on with the key that shows there.
@@ -156,7 +160,7 @@ TEST_F(Cli, TheCityStartsOnFootBesideTheBikeAndTheGetOnKeyPutsTheRiderOnIt) {
   std::string input = file("city-on-foot.json", R"({"events": [
     {"time": 3.1, "type": "click", "path": "ChaveDescerUI/ChaveB"},
     {"time": 3.5, "type": "press", "path": "Moto/DrivingControls/Forward"}]})");
-  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
+  std::string prefs = file("prefs.json", kSoloNoTraffic);
   auto [walker, key, bike, parked, loading, camera] = walkRun("Game", input, 360, 2, prefs);
   ASSERT_EQ(walker.size(), 60u);
   for (int i = 0; i <= 23; ++i) {  // up to 2.4 s: on the bike behind the loading picture
@@ -194,7 +198,7 @@ TEST_F(Cli, TheCitysRadioTrickChoicePhotoModeAndPoliceResetAnswerTheirButtons) {
     {"time": 5.3, "type": "click", "path": "PhotoHud/PhotoButton"},
     {"time": 5.6, "type": "click", "path": "RespawnHud/PoliceResetButton"}]})");
   std::string report = (dir / "city-hud-report.json").string();
-  std::string prefs = file("prefs.json", R"({"int": {"Mode": 2, "trafficOn": 0}})");
+  std::string prefs = file("prefs.json", kSoloNoTraffic);
   Outcome o = run({"--headless",
                    "--scene",
                    "Game",
@@ -248,9 +252,6 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   auto at = [&](double t, const char* type, const char* path) {
     events.push_back({{"time", t}, {"type", type}, {"path", path}});
   };
-  // The menu's solo choice, which the game scene reads; traffic off, so that the road is the
-  // rider's alone and the World's random numbers pick the job as they always did.
-  const char* soloNoTraffic = R"({"int": {"Mode": 2, "trafficOn": 0}})";
   // Each stop brakes 6 m before its point and lets go of the brake as the bike comes to rest
   // (held on, the brake reverses). When the bike gets there after seconds of coasting depends on
   // the last bits of the ride, so a first run of the inputs so far finds the frame (a headless
@@ -261,7 +262,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
         run({"--headless", "--scene", "Game", "--frames", std::to_string(int(until * 60)),
              "--every", "1", "--input",
              file("city-probe-input.json", json({{"events", events}}).dump()), "--report", probe,
-             "--prefs", file("probe-prefs.json", soloNoTraffic), "--watch", "tag=Moto"});
+             "--prefs", file("probe-prefs.json", kSoloNoTraffic), "--watch", "tag=Moto"});
     EXPECT_EQ(o.code, 0) << o.err;
     json course = json::parse(readText(probe));
     for (auto& s : course["watches"][0]["samples"])
@@ -293,7 +294,7 @@ TEST_F(Cli, RidesThroughTheCityToAPickUpAndADeliveryAndIsPaid) {
   at(delivery, "click", "EntregaHud/Entregar");
   std::string input = file("city.json", json({{"events", events}}).dump());
   std::string report = (dir / "city-report.json").string();
-  std::string prefs = file("prefs.json", soloNoTraffic);
+  std::string prefs = file("prefs.json", kSoloNoTraffic);
   Outcome o = run({"--headless",
                    "--scene",
                    "Game",
