@@ -1,6 +1,7 @@
 // The solve: Bullet's sequential impulse solver run island by island, each island with the
-// iterations its bodies ask for and its joints in the order they were added; and the solver's
-// rows, the same to the bit as Bullet's own scalar ones, in four-float vector arithmetic.
+// iterations its bodies ask for, its joints in the order they were added and its contacts in an
+// order of their own, whatever the other islands hold; and the solver's rows, the same to the
+// bit as Bullet's own scalar ones, in four-float vector arithmetic.
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,30 @@ namespace {
 int islandOf(const btTypedConstraint& c) {
   int a = c.getRigidBodyA().getIslandTag();
   return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
+}
+
+// Where an object stands among the others, whatever else the world holds: static and trigger
+// colliders by their place in the list, then bodies by registration.
+std::uint64_t rankOf(const btCollisionObject* o) {
+  switch (o->getUserIndex()) {
+    case kTagCollider:
+      return static_cast<const ColliderData*>(o->getUserPointer())->slot;
+    case kTagBody:
+      return (std::uint64_t{1} << 63) | static_cast<const BodyData*>(o->getUserPointer())->order;
+    default:
+      return ~std::uint64_t{0};
+  }
+}
+
+ManifoldKey keyOf(const btPersistentManifold& m) {
+  ManifoldKey k{rankOf(m.getBody0()), rankOf(m.getBody1()), -1, -1};
+  if (m.getNumContacts() > 0) {
+    const btManifoldPoint& p = m.getContactPoint(0);
+    k.partFirst = p.m_index0;
+    k.partSecond = p.m_index1;
+  }
+  if (k.second < k.first) std::swap(k.first, k.second), std::swap(k.partFirst, k.partSecond);
+  return k;
 }
 }  // namespace
 
@@ -52,8 +77,19 @@ void DynamicsWorld::Islands::processIsland(btCollisionObject** bodies, int numBo
             static_cast<const BodyData*>(bodies[i]->getUserPointer())->owner->solverIterations());
     if (iterations > 0) island.m_numIterations = iterations;
   }
-  world->m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints,
-                                        numJoints, island, world->getDebugDrawer(),
+  // Bullet hands an island its manifolds in an order that depends on the other islands' (it
+  // sorts the world's list by island, unstably), so a stack's contacts would come out
+  // differently depending on what else the world holds. They go in a fixed order instead:
+  // the latest bodies' first, the ground's last, so that in a stack built from the ground up
+  // the weight on top is passed down within one iteration.
+  contacts.clear();
+  for (int i = 0; i < numManifolds; ++i) contacts.emplace_back(keyOf(*manifolds[i]), manifolds[i]);
+  std::sort(contacts.begin(), contacts.end(),
+            [](const auto& x, const auto& y) { return y.first < x.first; });
+  sortedManifolds.clear();
+  for (const auto& c : contacts) sortedManifolds.push_back(c.second);
+  world->m_constraintSolver->solveGroup(bodies, numBodies, sortedManifolds.data(), numManifolds,
+                                        joints, numJoints, island, world->getDebugDrawer(),
                                         world->getDispatcher());
 }
 

@@ -133,10 +133,18 @@ class OverlapFilter : public btOverlapFilterCallback {
   PhysicsImpl& impl;
 };
 
+/// A contact manifold's place in its island: its two objects' ranks, then the parts of them that
+/// touch (a compound body has one manifold per child). An empty manifold gives no rows.
+struct ManifoldKey {
+  std::uint64_t first, second;
+  int partFirst, partSecond;
+  auto operator<=>(const ManifoldKey&) const = default;
+};
+
 /// Bullet's discrete world with the constraint solve done island by island. Each island is
 /// solved with as many iterations, for its contacts and its joints alike, as the most any of its
-/// bodies asks for, and its joints' rows in the order the joints were added, whatever the other
-/// islands hold.
+/// bodies asks for, its joints' rows in the order the joints were added and its contacts in a
+/// fixed order (ManifoldKey), whatever the other islands hold.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -153,6 +161,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     btContactSolverInfo island;
     std::vector<std::pair<int, int>> order;  // (island, index in the world's list), sorted
     std::vector<btTypedConstraint*> sorted;  // the joints in that order
+    std::vector<std::pair<ManifoldKey, btPersistentManifold*>> contacts;
+    std::vector<btPersistentManifold*> sortedManifolds;  // an island's, in a fixed order
   };
   Islands islands_;
 };

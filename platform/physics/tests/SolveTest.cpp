@@ -94,5 +94,43 @@ TEST_F(SolveTest, AnIslandEndsTheSameAloneAndAmongOthers) {
   EXPECT_EQ(alone.z, crowd.z);
 }
 
+TEST_F(SolveTest, AStackEndsTheSameAloneAndAmongOthers) {
+  // Leaning stacks of boxes on one floor, each an island of its own contacts; the stack under
+  // test alone, then among others built level by level with it, so that their contacts are
+  // found, and kept, between its own.
+  auto end = [](int others) {
+    auto w = std::make_unique<World>(options());
+    World& world = *w;
+    GameObject& floor = world.createObject("floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().setSize({200, 1, 200});
+    std::vector<float> xs;
+    for (int i = 0; i < others; ++i) xs.push_back(-6.0f * float(i + 1));
+    xs.push_back(0);
+    for (int i = 0; i < others; ++i) xs.push_back(6.0f * float(i + 1));
+    Rigidbody* under = nullptr;
+    for (int level = 0; level < 5; ++level)
+      for (float x : xs) {
+        GameObject& go = world.createObject("box");
+        go.transform().setPosition({x + 0.08f * float(level), 0.25f + 0.5f * float(level), 0});
+        go.transform().setRotation(Quat::euler(0, 7.0f * float(level), 0));
+        go.addComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+        auto& rb = go.addComponent<Rigidbody>();
+        rb.setMass(1.0f + float(level));
+        if (x == 0) under = &rb;
+      }
+    for (int i = 0; i < 80; ++i) world.frame();
+    return std::pair(under->position(), under->rotation());
+  };
+  auto alone = end(0);
+  for (int others : {3, 8, 20}) {
+    auto crowd = end(others);
+    EXPECT_EQ(alone.first.x, crowd.first.x) << others << " other stacks";
+    EXPECT_EQ(alone.first.y, crowd.first.y) << others << " other stacks";
+    EXPECT_EQ(alone.first.z, crowd.first.z) << others << " other stacks";
+    EXPECT_EQ(alone.second.w, crowd.second.w) << others << " other stacks";
+  }
+}
+
 }  // namespace
 }  // namespace motorua::test
