@@ -96,6 +96,10 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
       config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
   dyn.setGravity(btVector3(0, 0, 0));  // gravity is integrated by us, with drag
   dyn.setForceUpdateAllAabbs(false);
+  // New pairs are looked for once a step, the moving bodies' tree against itself and against
+  // the resting one, rather than body by body as each moves: the cost per body no longer grows
+  // with the tree's depth as the world fills.
+  broadphase.m_deferedcollide = true;
   dyn.getPairCache()->setOverlapFilterCallback(&filter);
   dyn.getDispatchInfo().m_allowedCcdPenetration = 0.01f;
   anchor.setMassProps(0, btVector3(0, 0, 0));
