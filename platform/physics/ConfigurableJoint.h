@@ -3,7 +3,7 @@
 // Joint space: x along `axis`, y along `secondaryAxis`, z = x cross y, with both frames
 // captured from the bodies' poses when the joint is built or its axis is set.
 //
-// Built on a 6-DoF constraint for locks and hard limits; soft linear limits and all drives
+// Locks and hard angular limits are constraint rows in the solve; soft linear limits and all drives
 // are our own implicit springs, applied at the anchors once per step.
 
 #include "platform/core/Component.h"

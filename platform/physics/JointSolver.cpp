@@ -1,5 +1,5 @@
-// Configurable joints: a 6-DoF constraint for locks and hard limits, and our own implicit
-// springs for soft linear limits and the position and rotation drives.
+// Configurable joints: our own constraint rows for locks and hard angular limits, and our own
+// implicit springs for soft linear limits and the position and rotation drives.
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +89,7 @@ void PhysicsImpl::buildJoint(JointData& j) {
   captureJoint(j, false);
   btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - a->com);
   btTransform fb = b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - b->com) : j.frameB;
-  j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, b ? *b->body : anchor,
-                                                                  fa, fb, RO_XYZ);
+  j.constraint = std::make_unique<JointConstraint>(*a->body, b ? *b->body : anchor, fa, fb);
   j.comVersionA = a->comVersion;
   j.comVersionB = b ? b->comVersion : 0;
   applyJointLimits(j);
@@ -145,7 +144,8 @@ void PhysicsImpl::refreshJointFrames(JointData& j) {
 
 void PhysicsImpl::applyJointLimits(JointData& j) {
   ConfigurableJoint& joint = *j.owner;
-  btGeneric6DofSpring2Constraint& c = *j.constraint;
+  JointConstraint& c = *j.constraint;
+  c.setStep(btScalar(1 / world.fixedDeltaTime()), dyn.getSolverInfo().m_erp);
   const ConfigurableJointMotion lin[3] = {joint.xMotion, joint.yMotion, joint.zMotion};
   for (int i = 0; i < 3; ++i) {
     switch (lin[i]) {

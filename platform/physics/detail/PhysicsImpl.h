@@ -18,6 +18,7 @@
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/JointConstraint.h"
 
 namespace motorua::detail {
 
@@ -103,7 +104,7 @@ struct BodyData {
 struct JointData {
   PhysicsImpl* impl = nullptr;
   ConfigurableJoint* owner = nullptr;
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<JointConstraint> constraint;
   BodyData* a = nullptr;
   BodyData* b = nullptr;
   btTransform frameA = btTransform::getIdentity();    // in A's object frame (unscaled)
