@@ -18,13 +18,23 @@ void Transform::written() {
 }
 
 void Transform::invalidate() {
-  if (stale_) return;
+  if (!parent_) {
+    ++rootWrites_;
+    return;
+  }
+  if (isStale()) return;  // and so is everything below
   stale_ = true;
   for (Transform* c : children_) c->invalidate();
 }
 
+void Transform::rehome(Transform* root) {
+  root_ = root;
+  stale_ = true;
+  for (Transform* c : children_) c->rehome(root);
+}
+
 void Transform::refresh() const {
-  if (!stale_) return;
+  if (!isStale()) return;
   if (parent_) {
     parent_->refresh();
     worldPos_ = parent_->worldPos_ + parent_->worldRot_ * scale(parent_->worldScale_, localPos_);
@@ -36,6 +46,7 @@ void Transform::refresh() const {
     worldScale_ = localScale_;
   }
   stale_ = false;
+  derivedAt_ = root_->rootWrites_;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -185,6 +196,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     parent_->children_.push_back(this);
     parent_->owner_.countListeners(listeners);
   }
+  rehome(parent_ ? parent_->root_ : this);
   if (keepWorld) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
     localRot_ = (parent_ ? parent_->rotation().inverse() * r : r).normalized();

@@ -2,8 +2,12 @@
 // Position, rotation and scale of a scene object, with parent links and sibling order.
 // World values are derived from the parent chain; scale never shears. They are kept once
 // derived: a write marks the written transform and everything below it stale (stopping where
-// the marks already are), and the next read derives them again from the parent down.
+// the marks already are), and the next read derives them again from the parent down. A write to
+// a hierarchy's root marks no one: it moves the root's write count on, and every transform
+// below compares the count it was derived at with its root's, so a moving bike with its rider
+// costs one increment instead of a walk over every part and bone.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -79,12 +83,22 @@ class Transform {
   void written();
   /// Marks this transform's world values and those of its subtree stale.
   void invalidate();
+  bool isStale() const { return stale_ || derivedAt_ != root_->rootWrites_; }
   /// Derives the world values from the parent's when they are stale.
   void refresh() const;
+  /// Points this transform and its subtree at `root` and marks them all stale: run after every
+  /// change of parent, so that no write count of the old root is compared with the new one's.
+  void rehome(Transform* root);
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
+  Transform* root_ = this;  // top of this transform's hierarchy
   std::vector<Transform*> children_;
+  mutable bool stale_ = true;
+  // The root's write count when the world values were derived; below, the writes to this
+  // transform while it is a root.
+  mutable std::uint64_t derivedAt_ = 0;
+  std::uint64_t rootWrites_ = 0;
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
@@ -92,7 +106,6 @@ class Transform {
   mutable Vec3 worldPos_;
   mutable Quat worldRot_;
   mutable Vec3 worldScale_ = Vec3::one();
-  mutable bool stale_ = true;
 };
 
 }  // namespace motorua

@@ -83,6 +83,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   objects_.push_back(std::move(go));
   if (parent) {
     ref.transform_.parent_ = &parent->transform_;
+    ref.transform_.root_ = parent->transform_.root_;
     parent->transform_.children_.push_back(&ref.transform_);
     parent->countListeners(ref.listenersBelow_);
     ref.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -231,7 +232,7 @@ void World::destroyNow(GameObject& go) {
     go.transform_.parent_->owner_.countListeners(-go.listenersBelow_);
     unlink(go.transform_.parent_->children_, &go.transform_);
     go.transform_.parent_ = nullptr;
-    go.transform_.invalidate();
+    go.transform_.rehome(&go.transform_);
   } else {
     unlink(roots_, &go);
   }

@@ -345,6 +345,26 @@ TEST(Lifecycle, WorldValuesFollowEveryWriteAboveThem) {
       {"leaf moved up to the root, local values kept",
        [](auto& a, auto&, auto& c, auto&) { c.setParent(&a, false); }},
       {"leaf made a root", [](auto&, auto&, auto& c, auto&) { c.setParent(nullptr, true); }},
+      // The values below a root follow its writes by a count the root keeps: a moved subtree
+      // must answer to its new root's count, not its old one's.
+      {"middle moved to another root, read there, then that root moved",
+       [](auto&, auto& b, auto& c, auto& d) {
+         b.setParent(&d, false);
+         (void)c.position();
+         d.setPosition({-3, 2, 0});
+       }},
+      {"leaf made a root, read, then moved",
+       [](auto&, auto&, auto& c, auto&) {
+         c.setParent(nullptr, true);
+         (void)c.position();
+         c.setPosition({2, 2, 2});
+       }},
+      {"root put under another root, read, then the new root turned",
+       [](auto& a, auto&, auto& c, auto& d) {
+         a.setParent(&d, true);
+         (void)c.position();
+         d.setRotation(Quat::euler(0, 30, 0));
+       }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
