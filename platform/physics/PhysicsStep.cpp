@@ -125,6 +125,19 @@ void DynamicsWorld::updateAabbs() {
   }
 }
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  // Bullet predicts every moving body's next pose here, only to sweep the convex ones. Our
+  // bodies are compounds, which never sweep: they only get their hit fraction reset.
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getCollisionShape()->isConvex())
+      createPredictiveContactsInternal(&body, 1, timeStep);
+    else
+      body->setHitFraction(1);
+  }
+}
+
 void PhysicsImpl::step() {
   sync(true);
   const float dt = float(world.fixedDeltaTime());

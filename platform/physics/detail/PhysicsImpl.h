@@ -152,6 +152,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void solveConstraints(btContactSolverInfo& info) override;
   /// Bullet's, for the bodies in the broadphase only.
   void updateAabbs() override;
+  /// Bullet's, without predicting the motion of bodies that cannot sweep.
+  void createPredictiveContacts(btScalar timeStep) override;
 
  private:
   struct Islands : btSimulationIslandManager::IslandCallback {
