@@ -117,17 +117,19 @@ void JointConstraint::getInfo1(btConstraintInfo1* info) {
   const btTransform& ta = m_rbA.getCenterOfMassTransform();
   const btTransform& tb = m_rbB.getCenterOfMassTransform();
   const btTransform wa = ta * frameA_;
-  const btTransform wb = tb * frameB_;
   const btMatrix3x3& A = wa.getBasis();
-  const btMatrix3x3& B = wb.getBasis();
+  // Of B's frame only the axes the angles need.
+  auto bAxis = [&](int i) { return tb.getBasis() * frameB_.getBasis().getColumn(i); };
+  const btScalar invA = m_rbA.getInvMass(), invB = m_rbB.getInvMass();
+  const bool fixedBody = invA < SIMD_EPSILON || invB < SIMD_EPSILON;
   count_ = 0;
 
   // Angular rows, about the axes of the x-y-z angles (x on B, z on A, y normal to both).
-  bool angOut[3] = {false, false, false};
+  bool angOut[3] = {false, false, false};  // out of its lock or stops, for a fixed body
   bool anyAngular = false;
   for (int i = 3; i < 6; ++i) anyAngular |= !isFree(axes_[i].low, axes_[i].high);
   if (anyAngular) {
-    const btVector3 bx = B.getColumn(0), az = A.getColumn(2);
+    const btVector3 bx = bAxis(0), az = A.getColumn(2);
     const btVector3 ny = az.cross(bx);
     // The angles are read from entries of the relative rotation A^T B; where A's z meets B's x
     // at a right angle (gimbal lock) x takes all of the turn about the common axis.
@@ -140,9 +142,9 @@ void JointConstraint::getInfo1(btConstraintInfo1* info) {
       btScalar angle;
       btVector3 dir;
       if (k == 0) {
-        const btVector3 by = B.getColumn(1);
+        const btVector3 by = bAxis(1);
         btScalar x = locked ? btAtan2(A.getColumn(0).dot(by), A.getColumn(1).dot(by)) : 0;
-        angle = !locked ? smallAtan2(-az.dot(by), az.dot(B.getColumn(2))) : r20 < 1 ? -x : x;
+        angle = !locked ? smallAtan2(-az.dot(by), az.dot(bAxis(2))) : r20 < 1 ? -x : x;
         dir = ny.cross(az);
       } else if (k == 1) {
         angle = !locked ? smallAsin(r20) : r20 < 1 ? -SIMD_HALF_PI : SIMD_HALF_PI;
@@ -156,20 +158,18 @@ void JointConstraint::getInfo1(btConstraintInfo1* info) {
       shape.dir = dir.safeNormalize();
       shape.velocity = w.dot(shape.dir);
       addRows(3 + k, angle, shape, shape.velocity);
-      angOut[k] = a.low == a.high ? std::fabs(angle - a.low) > kAngleSlack
-                                  : angle - a.low < -kAngleSlack || angle - a.high > kAngleSlack;
+      if (fixedBody)
+        angOut[k] = a.low == a.high ? std::fabs(angle - a.low) > kAngleSlack
+                                    : angle - a.low < -kAngleSlack || angle - a.high > kAngleSlack;
     }
   }
 
   // Linear rows, along A's axes at the anchors.
-  const btScalar invA = m_rbA.getInvMass(), invB = m_rbB.getInvMass();
-  const bool fixedBody = invA < SIMD_EPSILON || invB < SIMD_EPSILON;
   const btScalar factA = invA + invB > 0 ? invB / (invA + invB) : btScalar(0.5);
   const btVector3 relA = wa.getOrigin() - ta.getOrigin();
-  const btVector3 relB = wb.getOrigin() - tb.getOrigin();
-  const btVector3 offset = wb.getOrigin() - wa.getOrigin();
-  const btVector3 vA = m_rbA.getLinearVelocity(), vB = m_rbB.getLinearVelocity();
-  const btVector3 wA = m_rbA.getAngularVelocity(), wB = m_rbB.getAngularVelocity();
+  const btVector3 anchorB = tb * frameB_.getOrigin();
+  const btVector3 relB = anchorB - tb.getOrigin();
+  const btVector3 offset = anchorB - wa.getOrigin();
   for (int i = 0; i < 3; ++i) {
     const Axis& a = axes_[i];
     if (isFree(a.low, a.high)) continue;
@@ -183,8 +183,12 @@ void JointConstraint::getInfo1(btConstraintInfo1* info) {
       shape.angA *= factA;
       shape.angB *= 1 - factA;
     }
-    shape.velocity = shape.dir.dot(vA - vB);
-    btScalar rowVelocity = shape.velocity + shape.angA.dot(wA) - shape.angB.dot(wB);
+    btScalar rowVelocity = 0;
+    if (a.low < a.high) {
+      shape.velocity = shape.dir.dot(m_rbA.getLinearVelocity() - m_rbB.getLinearVelocity());
+      rowVelocity = shape.velocity + shape.angA.dot(m_rbA.getAngularVelocity()) -
+                    shape.angB.dot(m_rbB.getAngularVelocity());
+    }
     addRows(i, shape.dir.dot(offset), shape, rowVelocity);
   }
   info->m_numConstraintRows = count_;
@@ -197,16 +201,19 @@ void JointConstraint::getInfo2(btConstraintInfo2* info) {
     const Row& r = rows_[k];
     const Axis& a = axes_[r.axis];
     const int s = k * info->rowskip;
-    for (int c = 0; c < 3; ++c) {
-      if (r.axis >= 3) {
-        info->m_J1angularAxis[s + c] = r.dir[c];
-        info->m_J2angularAxis[s + c] = -r.dir[c];
-      } else {
-        info->m_J1linearAxis[s + c] = r.dir[c];
-        info->m_J2linearAxis[s + c] = -r.dir[c];
-        info->m_J1angularAxis[s + c] = r.angA[c];
-        info->m_J2angularAxis[s + c] = -r.angB[c];
-      }
+    auto put = [s](btScalar* to, const btVector3& v, btScalar sign) {
+      to[s] = sign * v.x();
+      to[s + 1] = sign * v.y();
+      to[s + 2] = sign * v.z();
+    };
+    if (r.axis >= 3) {
+      put(info->m_J1angularAxis, r.dir, 1);
+      put(info->m_J2angularAxis, r.dir, -1);
+    } else {
+      put(info->m_J1linearAxis, r.dir, 1);
+      put(info->m_J2linearAxis, r.dir, -1);
+      put(info->m_J1angularAxis, r.angA, 1);
+      put(info->m_J2angularAxis, r.angB, -1);
     }
     info->m_constraintError[s] = target(r, info->fps, info->erp);
     if (r.side == 0) {

@@ -11,19 +11,13 @@ namespace motorua::detail {
 
 namespace {
 
-btMatrix3x3 skew(const btVector3& r) {
-  return btMatrix3x3(0, -r.z(), r.y(), r.z(), 0, -r.x(), -r.y(), r.x(), 0);
-}
-btMatrix3x3 scaled(const btMatrix3x3& m, btScalar s) {
-  return btMatrix3x3(m[0] * s, m[1] * s, m[2] * s);
-}
 btMatrix3x3 plus(const btMatrix3x3& a, const btMatrix3x3& b) {
   return btMatrix3x3(a[0] + b[0], a[1] + b[1], a[2] + b[2]);
 }
-btMatrix3x3 pointInverseMass(const btRigidBody& b, const btVector3& r) {
-  btMatrix3x3 rx = skew(r);
-  return plus(scaled(btMatrix3x3::getIdentity(), b.getInvMass()),
-              scaled(rx * b.getInvInertiaTensorWorld() * rx, -1));
+// The inverse mass a body shows to an impulse along n at r from its centre of mass.
+btScalar pointInverseMass(const btRigidBody& b, const btVector3& r, const btVector3& n) {
+  btVector3 rn = r.cross(n);
+  return b.getInvMass() * n.length2() + rn.dot(b.getInvInertiaTensorWorld() * rn);
 }
 btVector3 rotationVector(btQuaternion q) {
   if (q.w() < 0) q = -q;
@@ -223,7 +217,10 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   if (anyDrive || softLimit || hardLimit) {
     btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
     btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
-    btMatrix3x3 K = plus(pointInverseMass(A, rA), pointInverseMass(B, rB));
+    // Inverse effective mass of the two anchors along n.
+    auto inverseMass = [&](const btVector3& n) {
+      return pointInverseMass(A, rA, n) + pointInverseMass(B, rB, n);
+    };
     auto relVel = [&] { return A.getVelocityInLocalPoint(rA) - B.getVelocityInLocalPoint(rB); };
     const btMatrix3x3& axes = WB.getBasis();
     if (anyDrive) {
@@ -233,7 +230,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
       for (int i = 0; i < 3; ++i) {
         if (lin[i] == ConfigurableJointMotion::Locked || !driveActive(*drives[i])) continue;
         btVector3 n = axes.getColumn(i);
-        btScalar kn = n.dot(K * n);
+        btScalar kn = inverseMass(n);
         btScalar k = drives[i]->positionSpring, c = drives[i]->positionDamper;
         if (drives[i]->useAcceleration && kn > 0) k /= kn, c /= kn;
         stableGains(k, c, kn, dt);
@@ -261,7 +258,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
         btScalar vn = relVel().dot(n);
         btScalar gap = limit - dist;
         btScalar allowed = gap >= 0 ? gap / dt : 0.2f * gap / dt;
-        btScalar kn = n.dot(K * n);
+        btScalar kn = inverseMass(n);
         if (vn > allowed && kn > 0) {
           btScalar jn = -(vn - allowed) / kn;
           A.applyImpulse(n * jn, rA);
@@ -273,7 +270,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
         btVector3 n = d / dist;
         btScalar vn = relVel().dot(n);
         btScalar k = joint.linearLimitSpring.spring, c = joint.linearLimitSpring.damper;
-        stableGains(k, c, n.dot(K * n), dt);
+        stableGains(k, c, inverseMass(n), dt);
         btScalar jn = -dt * (k * (dist - limit) + c * vn);
         if (jn < 0) {
           A.applyImpulse(n * jn, rA);
