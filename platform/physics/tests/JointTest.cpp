@@ -115,6 +115,65 @@ TEST_F(JointTest, SoftLinearLimitStopsTravelNearItsLimit) {
   }
 }
 
+TEST_F(JointTest, AngularStopHoldsTheTurnAtItsLimit) {
+  // A ball held at its centre turns about x within +-30 degrees. Spun toward the stop it slows
+  // onto it and stays there. Spun so fast it would pass the stop within a step, it is stopped
+  // where it is, or sent back at its speed with a full bounce. Started past the stop, it is
+  // drawn back inside, and on to the other stop with nothing to slow it.
+  struct Case {
+    const char* what;
+    float spin, bounce, startDegrees;
+    bool inside;  // never past a stop by more than a degree and a half
+    bool back;    // goes back the other way
+    float rest;   // where it ends (degrees); NAN: still moving
+  };
+  const Case cases[] = {
+      {"slow into the stop", 2, 0, 0, true, false, 30},
+      {"fast into the stop", 12, 0, 0, true, false, 30},
+      {"past the stop within a step", 40, 0, 0, true, false, 0},
+      {"past the stop within a step, with a full bounce", 40, 1, 0, false, true, NAN},
+      {"started past the stop", 0, 0, 45, false, true, -30},
+  };
+  for (const Case& c : cases) {
+    Rigidbody* rb;
+    ConfigurableJoint& j = ballOnWorld(rb);
+    rb->setUseGravity(false);
+    rb->setMaxAngularVelocity(kInfinity);
+    j.angularXMotion = M::Limited;
+    j.lowAngularXLimit.limit = -30;
+    j.highAngularXLimit = {30, c.bounce, 0};
+    steps(1);
+    auto degrees = [&] {
+      Quat q = rb->rotation();
+      return 2 * std::atan2(q.x, q.w) * kRadToDeg;
+    };
+    // The frames were captured at no turn: a turn written now starts the joint there.
+    rb->gameObject().transform().setRotation(Quat::euler(c.startDegrees, 0, 0));
+    rb->setAngularVelocity({c.spin, 0, 0});
+    float most = -180, least = 180, leastSpin = c.spin;
+    for (int i = 0; i < 50; ++i) {
+      steps(1);
+      most = std::max(most, degrees());
+      least = std::min(least, degrees());
+      leastSpin = std::min(leastSpin, rb->angularVelocity().x);
+    }
+    if (c.inside) {
+      EXPECT_LT(most, 31.5f) << c.what;
+      EXPECT_GT(least, -31.5f) << c.what;
+    }
+    if (c.back)
+      EXPECT_LT(leastSpin, -1) << c.what << ": it did not go back";
+    else
+      EXPECT_GT(leastSpin, -0.1f) << c.what << ": it went back off the stop";
+    if (!std::isnan(c.rest)) {
+      EXPECT_NEAR(degrees(), c.rest, 0.5f) << c.what;
+      EXPECT_NEAR(rb->angularVelocity().x, 0, 0.05f) << c.what;
+    }
+    world.destroy(rb->gameObject());
+    world.frame(0);
+  }
+}
+
 TEST_F(JointTest, SlerpDriveTurnsTheBodyTowardItsTarget) {
   struct Case {
     Quat target;
