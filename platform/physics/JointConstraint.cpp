@@ -44,16 +44,6 @@ void JointConstraint::setFrames(const btTransform& frameA, const btTransform& fr
   frameB_ = frameB;
 }
 
-void JointConstraint::setLimit(int axis, btScalar low, btScalar high) {
-  if (axis < 0 || axis >= 6) return;
-  axes_[axis].low = low;
-  axes_[axis].high = high;
-}
-
-void JointConstraint::setBounce(int axis, btScalar bounce) {
-  if (axis >= 0 && axis < 6) axes_[axis].bounce = bounce;
-}
-
 void JointConstraint::setParam(int num, btScalar value, int axis) {
   for (int i = 0; i < 6; ++i) {
     if (axis >= 0 && i != axis) continue;

@@ -209,12 +209,12 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   bool rotationDrive = !hardLimits && (driveActive(twist) || driveActive(swing));
   // Most joints (a wheel's axle) have nothing of ours to do: no frames worked out for them.
   if (!anyDrive && !softLimit && !hardLimit && !rotationDrive) return;
-  btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
-  btTransform fb =
-      j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
-  btTransform WA = A.getWorldTransform() * fa;
-  btTransform WB = B.getWorldTransform() * fb;
   if (anyDrive || softLimit || hardLimit) {
+    btTransform fa(j.frameA.getBasis(), j.frameA.getOrigin() - j.a->com);
+    btTransform fb =
+        j.b ? btTransform(j.frameB.getBasis(), j.frameB.getOrigin() - j.b->com) : j.frameB;
+    btTransform WA = A.getWorldTransform() * fa;
+    btTransform WB = B.getWorldTransform() * fb;
     btVector3 rA = WA.getOrigin() - A.getCenterOfMassPosition();
     btVector3 rB = WB.getOrigin() - B.getCenterOfMassPosition();
     // Inverse effective mass of the two anchors along n.
@@ -295,7 +295,7 @@ void PhysicsImpl::applyJointDrives(JointData& j, float dt, bool hardLimits) {
   btVector3 w = A.getAngularVelocity() - B.getAngularVelocity() -
                 quatRotate(qB, bt(joint.targetAngularVelocity));
   btMatrix3x3 K = plus(A.getInvInertiaTensorWorld(), B.getInvInertiaTensorWorld());
-  btVector3 x = WA.getBasis().getColumn(0);
+  btVector3 x = A.getWorldTransform().getBasis() * j.frameA.getBasis().getColumn(0);
   // Per part (slerp: along the error; twist: about x; swing: the rest), spring and damper
   // capped to what one step integrates stably.
   auto part = [&](const JointDrive& d, const btVector3& err, const btVector3& vel) {

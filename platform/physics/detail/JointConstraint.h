@@ -27,10 +27,16 @@ class JointConstraint : public btTypedConstraint {
   void setFrames(const btTransform& frameA, const btTransform& frameB);
   const btTransform& frameA() const { return frameA_; }
   const btTransform& frameB() const { return frameB_; }
-  /// Metres for axes 0-2, radians for 3-5.
-  void setLimit(int axis, btScalar low, btScalar high);
+  /// Metres for axes 0-2, radians for 3-5. Set at every step, so kept inline.
+  void setLimit(int axis, btScalar low, btScalar high) {
+    if (axis < 0 || axis >= 6) return;
+    axes_[axis].low = low;
+    axes_[axis].high = high;
+  }
   /// 0 ... 1, used by limited axes.
-  void setBounce(int axis, btScalar bounce);
+  void setBounce(int axis, btScalar bounce) {
+    if (axis >= 0 && axis < 6) axes_[axis].bounce = bounce;
+  }
   /// The solver's steps per second and error reduction, by which getInfo1 judges whether a stop
   /// can act (the rows themselves take the solver's own).
   void setStep(btScalar fps, btScalar erp) {
