@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/Object.h"
 #include "platform/core/Reflect.h"
@@ -19,6 +21,14 @@ class World;
 class Log;
 class Collider;
 struct Collision;
+
+/// The per-frame callbacks a component type may declare, as bits.
+enum ComponentCalls : std::uint8_t {
+  kCallsPhysicsStep = 1,
+  kCallsFrame = 2,
+  kCallsAfterFrame = 4,
+  kCallsAll = 7,
+};
 
 class Component : public Object {
  public:
@@ -77,6 +87,8 @@ class Component : public Object {
   friend class GameObject;
   friend class Content;
   friend class ContentBuilder;
+  template <class T, class... Args>
+  friend std::shared_ptr<T> makeComponent(Args&&... args);
   GameObject* owner_ = nullptr;
   std::uint64_t order_ = 0;  // creation order
   std::size_t slot_ = 0;     // index in the World's list of components
@@ -86,6 +98,35 @@ class Component : public Object {
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool scheduled_ = false;      // a routine or a deferred call was started for it
   std::uint8_t transformListener_ = 0;
+  // The callbacks its type declares; all of them for a component made where its type was not
+  // known. The World's loops skip the others without touching the component.
+  std::uint8_t calls_ = kCallsAll;
 };
+
+/// The callbacks of `T` that are its own (declared by it or by a class between it and
+/// Component): a type that declares none of them is never visited by the World's loops.
+template <class T>
+constexpr std::uint8_t callsOf() {
+  using Base = void (Component::*)();
+  std::uint8_t calls = 0;
+  // A name that does not resolve to one member (an overload set) counts as declared.
+  if constexpr (!requires { &T::onPhysicsStep; } ||
+                !std::is_same_v<decltype(&T::onPhysicsStep), Base>)
+    calls |= kCallsPhysicsStep;
+  if constexpr (!requires { &T::onFrame; } || !std::is_same_v<decltype(&T::onFrame), Base>)
+    calls |= kCallsFrame;
+  if constexpr (!requires { &T::onAfterFrame; } ||
+                !std::is_same_v<decltype(&T::onAfterFrame), Base>)
+    calls |= kCallsAfterFrame;
+  return calls;
+}
+
+/// Makes a component of type `T`, marked with the callbacks its type declares.
+template <class T, class... Args>
+std::shared_ptr<T> makeComponent(Args&&... args) {
+  auto c = std::make_shared<T>(std::forward<Args>(args)...);
+  static_cast<Component&>(*c).calls_ = callsOf<T>();
+  return c;
+}
 
 }  // namespace motorua

@@ -60,7 +60,7 @@ class GameObject : public Object {
 
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = makeComponent<T>(std::forward<Args>(args)...);
     T& ref = *c;
     attach(std::move(c));
     return ref;

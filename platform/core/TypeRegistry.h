@@ -30,7 +30,7 @@ class TypeRegistry {
 
   template <class T>
   void add(std::string name) {
-    types_[name] = {[] { return std::make_shared<T>(); }};
+    types_[name] = {[] { return makeComponent<T>(); }};
     names_[typeid(T)] = std::move(name);
   }
   template <class T>

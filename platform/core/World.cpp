@@ -105,6 +105,7 @@ void World::componentAttached(Component& c, bool runCreation) {
   c.order_ = nextOrder_++;
   c.slot_ = components_.size();
   components_.push_back(&c);
+  calls_.push_back(c.calls_);
   if (runCreation && c.gameObject().activeInHierarchy()) create(c);
 }
 
@@ -251,13 +252,18 @@ void World::destroyNow(GameObject& go) {
 void World::unlist(Component& c) {
   if (c.slot_ >= components_.size() || components_[c.slot_] != &c) return;
   components_[c.slot_] = nullptr;
+  calls_[c.slot_] = 0;
   ++holes_;
 }
 
 void World::closeHoles() {
   if (holes_ == 0) return;
   std::erase(components_, nullptr);
-  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+  calls_.resize(components_.size());
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    components_[i]->slot_ = i;
+    calls_[i] = components_[i]->calls_;
+  }
   holes_ = 0;
 }
 

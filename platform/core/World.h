@@ -260,6 +260,7 @@ class World {
   std::uint64_t tagsVersion_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null holes only inside a teardown
+  std::vector<std::uint8_t> calls_;     // each one's callbacks, so that the loops skip the rest
   std::size_t holes_ = 0;
   int teardowns_ = 0;
   std::vector<Component*> pendingStart_;

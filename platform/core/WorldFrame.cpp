@@ -34,8 +34,10 @@ void World::runPendingStarts() {
   }
 }
 
-#define MOTORUA_DISPATCH(method)                                       \
+// A component whose type declares no such callback is passed over by its bit alone.
+#define MOTORUA_DISPATCH(method, bit)                                  \
   for (size_t i = 0; i < components_.size(); ++i) {                    \
+    if (!(calls_[i] & (bit))) continue;                                \
     Component* c = components_[i];                                     \
     if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue; \
     try {                                                              \
@@ -50,7 +52,7 @@ void World::physicsStep() {
   fixedTime_ += kPhysicsStep;
   ++stepCount_;
   runPendingStarts();
-  MOTORUA_DISPATCH(onPhysicsStep)
+  MOTORUA_DISPATCH(onPhysicsStep, kCallsPhysicsStep)
   stage(Stage::PhysicsSimulate);
   resumeRoutines(true);
   inPhysicsStep_ = false;
@@ -85,14 +87,14 @@ void World::frame(double realDelta) {
   while (fixedTime_ + kPhysicsStep <= time_ + 1e-9) physicsStep();
   // 4. Frame callbacks, then routines.
   runPendingStarts();
-  MOTORUA_DISPATCH(onFrame)
+  MOTORUA_DISPATCH(onFrame, kCallsFrame)
   resumeRoutines(false);
   runDeferred();
   // 5. Animation, then inverse kinematics.
   stage(Stage::Animation);
   stage(Stage::InverseKinematics);
   // 6. After-frame callbacks.
-  MOTORUA_DISPATCH(onAfterFrame)
+  MOTORUA_DISPATCH(onAfterFrame, kCallsAfterFrame)
   // 7. Render and audio.
   stage(Stage::Render);
   stage(Stage::Audio);

@@ -75,6 +75,52 @@ TEST(Lifecycle, TimeScaleSlowsGameTimeAndSteps) {
   EXPECT_EQ(std::count(j.begin(), j.end(), "a.step"), 5);
 }
 
+// The frame's loops pass over components whose type declares none of the callbacks they run;
+// every type that declares one, itself or through a class between it and Component, and however
+// it was made, is still called in creation order, also after a teardown closed the list's holes.
+struct Quiet : Component {
+  Journal* j = nullptr;
+  void onStart() override { j->push_back("quiet.start"); }
+};
+struct Stepper : Component {
+  Journal* j = nullptr;
+  std::string label = "stepper";
+  void onPhysicsStep() override { j->push_back(label + ".step"); }
+};
+struct InheritsStep : Stepper {};  // declares nothing itself
+struct Framer : Component {
+  Journal* j = nullptr;
+  void onFrame() override { j->push_back("framer.frame"); }
+  void onAfterFrame() override { j->push_back("framer.after"); }
+};
+
+TEST(Lifecycle, EveryDeclaredCallbackIsCalledAndOnlyThose) {
+  Journal j;
+  World w;
+  w.types().add<InheritsStep>("InheritsStep");
+  auto& doomed = w.createObject("Doomed");
+  auto& go = w.createObject("A");
+  for (int i = 0; i < 3; ++i) doomed.addComponent<Quiet>().j = &j;
+  go.addComponent<Quiet>().j = &j;
+  go.addComponent<Stepper>().j = &j;
+  auto& made = static_cast<InheritsStep&>(go.attach(w.types().create("InheritsStep")));
+  made.j = &j;
+  made.label = "inherits";
+  go.addComponent<Framer>().j = &j;
+  auto& outside = static_cast<Stepper&>(go.attach(std::make_shared<Stepper>()));
+  outside.j = &j;
+  outside.label = "outside";
+  w.frame(0.02);
+  j.clear();
+  w.destroy(doomed);  // its three components leave holes before the others
+  w.frame(0.02);
+  j.clear();
+  go.addComponent<Stepper>().j = &j;  // after the holes were closed
+  w.frame(0.02);
+  EXPECT_EQ(j, (Journal{"stepper.step", "inherits.step", "outside.step", "stepper.step",
+                        "framer.frame", "framer.after"}));
+}
+
 TEST(Lifecycle, CreationWaitsForFirstActivation) {
   Journal j;  // outlives the World, whose teardown still reports
   World w;
