@@ -1,9 +1,11 @@
 // The solve: Bullet's sequential impulse solver run island by island, each island with the
 // iterations its bodies ask for, its joints in the order they were added and its contacts in an
-// order of their own, whatever the other islands hold; and the solver's rows, the same to the
-// bit as Bullet's own scalar ones, in four-float vector arithmetic.
+// order of their own, whatever the other islands hold; and the solver's rows, solved and (for
+// joints) set up the same to the bit as Bullet's own scalar code does it, in four-float vector
+// arithmetic.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/physics/detail/PhysicsImpl.h"
@@ -171,6 +173,161 @@ btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c)
 
 btScalar solveContactRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
   return solve<false>(a, b, c);
+}
+
+// ---- the joints' rows ----
+
+namespace {
+
+// A body's world inverse inertia by columns, for products with four lanes at a time.
+struct Inertia {
+  F4 x, y, z;
+};
+
+Inertia columnsOf(const btMatrix3x3& m) {
+  Inertia r;
+  for (int i = 0; i < 3; ++i) {
+    r.x[i] = m[i][0];
+    r.y[i] = m[i][1];
+    r.z[i] = m[i][2];
+  }
+  r.x[3] = r.y[3] = r.z[3] = 0;
+  return r;
+}
+
+// m v, each lane added up in the order of Bullet's row-by-row dot products.
+[[gnu::always_inline]] inline F4 times(const Inertia& m, F4 v) {
+  return m.x * v[0] + m.y * v[1] + m.z * v[2];
+}
+
+// A vector with Bullet's zero in the unused fourth place.
+[[gnu::always_inline]] inline void store3(btVector3& v, F4 r) {
+  r[3] = 0;
+  store(v, r);
+}
+
+}  // namespace
+
+void Solver::convertJoints(btTypedConstraint** constraints, int numConstraints,
+                           const btContactSolverInfo& info) {
+  for (int i = 0; i < numConstraints; ++i) {
+    constraints[i]->buildJacobian();
+    constraints[i]->internalSetAppliedImpulse(0);
+  }
+  m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+  int totalRows = 0;
+  for (int i = 0; i < numConstraints; ++i) {
+    btTypedConstraint& c = *constraints[i];
+    btTypedConstraint::btConstraintInfo1& sizes = m_tmpConstraintSizesPool[i];
+    if (btJointFeedback* fb = c.getJointFeedback()) {
+      fb->m_appliedForceBodyA.setZero();
+      fb->m_appliedTorqueBodyA.setZero();
+      fb->m_appliedForceBodyB.setZero();
+      fb->m_appliedTorqueBodyB.setZero();
+    }
+    if (c.isEnabled()) {
+      c.getInfo1(&sizes);
+    } else {
+      sizes.m_numConstraintRows = 0;
+      sizes.nub = 0;
+    }
+    totalRows += sizes.m_numConstraintRows;
+  }
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalRows);
+  int row = 0;
+  for (int i = 0; i < numConstraints; ++i) {
+    const int n = m_tmpConstraintSizesPool[i].m_numConstraintRows;
+    if (n == 0) continue;
+    btTypedConstraint& c = *constraints[i];
+    int a = getOrInitSolverBody(c.getRigidBodyA(), info.m_timeStep);
+    int b = getOrInitSolverBody(c.getRigidBodyB(), info.m_timeStep);
+    setUpJoint(&m_tmpSolverNonContactConstraintPool[row], c, n, a, b, info);
+    row += n;
+  }
+}
+
+void Solver::setUpJoint(btSolverConstraint* rows, btTypedConstraint& joint, int numRows, int bodyA,
+                        int bodyB, const btContactSolverInfo& info) {
+  const int iterations = joint.getOverrideNumSolverIterations() > 0
+                             ? joint.getOverrideNumSolverIterations()
+                             : info.m_numIterations;
+  m_maxOverrideNumSolverIterations = std::max(m_maxOverrideNumSolverIterations, iterations);
+
+  // What the joint does not write stays zero, as in Bullet's rows.
+  std::memset(static_cast<void*>(rows), 0, sizeof(btSolverConstraint) * std::size_t(numRows));
+  for (int j = 0; j < numRows; ++j) {
+    btSolverConstraint& r = rows[j];
+    r.m_lowerLimit = -SIMD_INFINITY;
+    r.m_upperLimit = SIMD_INFINITY;
+    r.m_solverBodyIdA = bodyA;
+    r.m_solverBodyIdB = bodyB;
+    r.m_overrideNumSolverIterations = iterations;
+  }
+  btTypedConstraint::btConstraintInfo2 info2;
+  info2.fps = 1.f / info.m_timeStep;
+  info2.erp = info.m_erp;
+  info2.m_J1linearAxis = &rows->m_contactNormal1[0];
+  info2.m_J1angularAxis = &rows->m_relpos1CrossNormal[0];
+  info2.m_J2linearAxis = &rows->m_contactNormal2[0];
+  info2.m_J2angularAxis = &rows->m_relpos2CrossNormal[0];
+  static_assert(sizeof(btSolverConstraint) % sizeof(btScalar) == 0);
+  info2.rowskip = int(sizeof(btSolverConstraint) / sizeof(btScalar));
+  info2.m_constraintError = &rows->m_rhs;
+  rows->m_cfm = info.m_globalCfm;  // the first row's only: the joint spreads it
+  info2.cfm = &rows->m_cfm;
+  info2.m_damping = info.m_damping;
+  info2.m_lowerLimit = &rows->m_lowerLimit;
+  info2.m_upperLimit = &rows->m_upperLimit;
+  info2.m_numIterations = info.m_numIterations;
+  joint.getInfo2(&info2);
+
+  // Once per joint what Bullet reads again for every row.
+  const btRigidBody& a = joint.getRigidBodyA();
+  const btRigidBody& b = joint.getRigidBodyB();
+  const btSolverBody& sa = m_tmpSolverBodyPool[bodyA];
+  const btSolverBody& sb = m_tmpSolverBodyPool[bodyB];
+  const Inertia inertiaA = columnsOf(a.getInvInertiaTensorWorld());
+  const Inertia inertiaB = columnsOf(b.getInvInertiaTensorWorld());
+  const F4 turnA = load(a.getAngularFactor()), turnB = load(b.getAngularFactor());
+  const float invMassA = a.getInvMass(), invMassB = b.getInvMass();
+  // The speeds the rows start from, with this step's outside forces and torques in them.
+  const F4 none{0, 0, 0, 0};
+  const F4 linearA =
+      load(a.getLinearVelocity()) + (sa.m_originalBody ? load(sa.m_externalForceImpulse) : none);
+  const F4 angularA =
+      load(a.getAngularVelocity()) + (sa.m_originalBody ? load(sa.m_externalTorqueImpulse) : none);
+  const F4 linearB =
+      load(b.getLinearVelocity()) + (sb.m_originalBody ? load(sb.m_externalForceImpulse) : none);
+  const F4 angularB =
+      load(b.getAngularVelocity()) + (sb.m_originalBody ? load(sb.m_externalTorqueImpulse) : none);
+  const float breaking = joint.getBreakingImpulseThreshold();
+  const float damping = info2.m_damping;
+
+  for (int j = 0; j < numRows; ++j) {
+    btSolverConstraint& r = rows[j];
+    if (r.m_upperLimit >= breaking) r.m_upperLimit = breaking;
+    if (r.m_lowerLimit <= -breaking) r.m_lowerLimit = -breaking;
+    r.m_originalContactPoint = &joint;
+
+    const F4 n1 = load(r.m_contactNormal1), t1 = load(r.m_relpos1CrossNormal);
+    const F4 n2 = load(r.m_contactNormal2), t2 = load(r.m_relpos2CrossNormal);
+    const F4 spinA = times(inertiaA, t1), spinB = times(inertiaB, t2);
+    store3(r.m_angularComponentA, spinA * turnA);
+    store3(r.m_angularComponentB, spinB * turnB);
+
+    float sum = dot3(n1 * invMassA * n1);
+    sum += dot3(spinA * t1);
+    sum += dot3(n2 * invMassB * n2);
+    sum += dot3(spinB * t2);
+    const float inv = std::fabs(sum) > SIMD_EPSILON ? 1.f / sum : 0.f;
+    r.m_jacDiagABInv = inv;
+
+    const float speed =
+        (dot3(n1 * linearA) + dot3(t1 * angularA)) + (dot3(n2 * linearB) + dot3(t2 * angularB));
+    const float velocityError = 0.f - speed * damping;  // no restitution; 0 - x keeps +0
+    const float fromError = r.m_rhs * inv;              // getInfo2's positional error
+    r.m_rhs = fromError + velocityError * inv;
+  }
 }
 
 btScalar Solver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,

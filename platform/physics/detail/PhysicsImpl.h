@@ -176,7 +176,8 @@ btScalar solveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c)
 btScalar solveContactRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c);
 
 /// Bullet's sequential impulse solver on those rows. Its set-up of each group picks its own row
-/// solvers again, so they are put back after it.
+/// solvers again, so they are put back after it. The joints' rows are set up here, to the bit
+/// as Bullet sets them up, with each joint's bodies read once rather than once per row.
 class Solver : public btSequentialImpulseConstraintSolver {
  protected:
   btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -184,6 +185,13 @@ class Solver : public btSequentialImpulseConstraintSolver {
                                         btTypedConstraint** constraints, int numConstraints,
                                         const btContactSolverInfo& info,
                                         btIDebugDraw* draw) override;
+  void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                     const btContactSolverInfo& info) override;
+
+ private:
+  /// One enabled joint's `numRows` rows, from `rows` on.
+  void setUpJoint(btSolverConstraint* rows, btTypedConstraint& joint, int numRows, int bodyA,
+                  int bodyB, const btContactSolverInfo& info);
 };
 
 struct SweepHit {

@@ -1,10 +1,15 @@
-// The solver's rows: ours give what Bullet's own scalar rows give, to the bit.
+// The solver's rows: ours give what Bullet's own scalar rows give, and our joints' rows are set
+// up as Bullet's own set-up sets them up, to the bit.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
 
+#include "platform/physics/detail/JointConstraint.h"
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace motorua::test {
@@ -19,18 +24,31 @@ bool same(const btVector3& x, const btVector3& y) {
   return std::memcmp(&x[0], &y[0], 3 * sizeof(btScalar)) == 0;
 }
 
+// Every bit of a value, the unused fourth place of a vector too.
+template <class T>
+bool bits(const T& x, const T& y) {
+  return std::memcmp(&x, &y, sizeof(T)) == 0;
+}
+
+// Odd fractions in -4 .. 4, the same run for the same seed.
+struct Numbers {
+  std::uint32_t seed;
+  float next() {
+    seed = seed * 1664525u + 1013904223u;
+    return float(int(seed >> 8) % 80000 - 40000) / 9973.0f;
+  }
+  btVector3 vec(float scale = 1) { return btVector3(next(), next(), next()) * scale; }
+};
+
 TEST(SolverRows, GiveWhatBulletsScalarRowsGiveToTheBit) {
   btSequentialImpulseConstraintSolver bullet;
   const btSingleConstraintRowSolver theirs[] = {bullet.getScalarConstraintRowSolverGeneric(),
                                                 bullet.getScalarConstraintRowSolverLowerLimit()};
   const btSingleConstraintRowSolver ours[] = {&detail::solveRow, &detail::solveContactRow};
   btRigidBody owner(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, nullptr));
-  std::uint32_t seed = 12345;
-  auto next = [&] {  // -4 .. 4, with odd fractions
-    seed = seed * 1664525u + 1013904223u;
-    return float(int(seed >> 8) % 80000 - 40000) / 9973.0f;
-  };
-  auto vec = [&] { return btVector3(next(), next(), next()); };
+  Numbers numbers{12345};
+  auto next = [&] { return numbers.next(); };
+  auto vec = [&] { return numbers.vec(); };
   int clampedLow = 0, clampedHigh = 0, inside = 0;
   for (int i = 0; i < 3000; ++i) {
     Row r;
@@ -77,6 +95,180 @@ TEST(SolverRows, GiveWhatBulletsScalarRowsGiveToTheBit) {
   EXPECT_GT(clampedLow, 100);
   EXPECT_GT(clampedHigh, 100);
   EXPECT_GT(inside, 100);
+}
+
+// A solver's set-up of one group's bodies and joints, as its solveGroup starts it.
+template <class Base>
+struct GroupSetUp : Base {
+  struct Result {
+    std::vector<btSolverConstraint> rows;
+    int bodies = 0;      // solver bodies, the world's fixed one among them
+    int iterations = 0;  // the most any row asks for
+  };
+  Result run(std::vector<btCollisionObject*> bodies, std::vector<btTypedConstraint*> joints,
+             const btContactSolverInfo& info) {
+    this->m_fixedBodyId = -1;
+    this->m_maxOverrideNumSolverIterations = 0;
+    this->convertBodies(bodies.data(), int(bodies.size()), info);
+    this->convertJoints(joints.data(), int(joints.size()), info);
+    Result r;
+    const auto& pool = this->m_tmpSolverNonContactConstraintPool;
+    for (int i = 0; i < pool.size(); ++i) r.rows.push_back(pool[i]);
+    r.bodies = this->m_tmpSolverBodyPool.size();
+    r.iterations = this->m_maxOverrideNumSolverIterations;
+    return r;
+  }
+};
+
+// Which field of two rows differs, or null.
+const char* differs(const btSolverConstraint& x, const btSolverConstraint& y) {
+#define MOTORUA_FIELD(f) \
+  if (!bits(x.f, y.f)) return #f;
+  MOTORUA_FIELD(m_relpos1CrossNormal)
+  MOTORUA_FIELD(m_contactNormal1)
+  MOTORUA_FIELD(m_relpos2CrossNormal)
+  MOTORUA_FIELD(m_contactNormal2)
+  MOTORUA_FIELD(m_angularComponentA)
+  MOTORUA_FIELD(m_angularComponentB)
+  MOTORUA_FIELD(m_appliedPushImpulse)
+  MOTORUA_FIELD(m_appliedImpulse)
+  MOTORUA_FIELD(m_friction)
+  MOTORUA_FIELD(m_jacDiagABInv)
+  MOTORUA_FIELD(m_rhs)
+  MOTORUA_FIELD(m_cfm)
+  MOTORUA_FIELD(m_lowerLimit)
+  MOTORUA_FIELD(m_upperLimit)
+  MOTORUA_FIELD(m_rhsPenetration)
+  MOTORUA_FIELD(m_originalContactPoint)
+  MOTORUA_FIELD(m_overrideNumSolverIterations)
+  MOTORUA_FIELD(m_frictionIndex)
+  MOTORUA_FIELD(m_solverBodyIdA)
+  MOTORUA_FIELD(m_solverBodyIdB)
+#undef MOTORUA_FIELD
+  return nullptr;
+}
+
+// Joints of every kind the game builds, and of Bullet's own, between bodies in random states.
+struct JointCase {
+  const char* what;
+  float axes[6][2] = {};  // low, high per axis (low > high frees it); all locked if not given
+  bool toFixed = false;
+  bool enabled = true;
+  float breaking = SIMD_INFINITY;
+  int iterations = -1;  // the joint's own, or the solver's
+  bool ownErpCfm = false;
+  bool feedback = false;
+};
+
+TEST(SolverRows, JointsAreSetUpAsBulletSetsThemUpToTheBit) {
+  const JointCase cases[] = {
+      {.what = "welded"},
+      {.what = "hinge", .axes = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, -1}}},
+      {.what = "stopped angles",
+       .axes = {{0, 0}, {0, 0}, {0, 0}, {-0.2f, 0.3f}, {-0.1f, 0.1f}, {-0.4f, 0.2f}}},
+      {.what = "suspension", .axes = {{0, 0}, {-0.05f, 0.08f}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      {.what = "to the world",
+       .axes = {{0, 0}, {0, 0}, {0, 0}, {-0.1f, 0.1f}, {0, 0}, {0, 0}},
+       .toFixed = true},
+      {.what = "breaks easily", .breaking = 0.5f},
+      {.what = "own iterations", .iterations = 30},
+      {.what = "own erp and cfm",
+       .axes = {{0, 0}, {-0.1f, 0.1f}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+       .ownErpCfm = true},
+      {.what = "with feedback", .feedback = true},
+      {.what = "switched off", .enabled = false},
+  };
+
+  Numbers numbers{777};
+  auto body = [](float mass) {
+    return std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
+        mass, nullptr, nullptr, btVector3(0.4f, 0.7f, 0.5f) * mass));
+  };
+  // Moving and pushed, or at rest where the joint holds it (where signed zeros tell).
+  auto place = [&](btRigidBody& b, float speed, bool rest) {
+    btQuaternion q(numbers.next(), numbers.next(), numbers.next(), numbers.next());
+    b.setCenterOfMassTransform(rest ? btTransform::getIdentity()
+                                    : btTransform(q.normalized(), numbers.vec(0.1f)));
+    b.updateInertiaTensor();
+    b.setLinearVelocity(numbers.vec(rest ? 0 : speed));
+    b.setAngularVelocity(numbers.vec(rest ? 0 : speed));
+    b.clearForces();
+    if (rest) return;
+    b.applyCentralForce(numbers.vec(20));
+    b.applyTorque(numbers.vec(5));
+  };
+  btContactSolverInfo info;
+  info.m_timeStep = 0.02f;
+  info.m_damping = 0.9f;  // not 1, so that the damping term is seen
+  info.m_globalCfm = 0.001f;
+
+  int rows = 0, broken = 0, fixedBodies = 0, spun = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    // Three bodies (one with its turn held to an axis), the world's fixed one, and every case
+    // between them, with one of Bullet's own joints among them.
+    const bool rest = trial % 5 == 4;
+    auto a = body(2.3f), b = body(0.7f), c = body(7.9f), fixed = body(0);
+    for (auto* x : {a.get(), b.get(), c.get()}) place(*x, trial % 3 ? 1.0f : 0.05f, rest);
+    c->setAngularFactor(btVector3(0, 1, 0));
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    btJointFeedback feedback;
+    for (const JointCase& k : cases) {
+      btRigidBody& first = trial % 2 ? *a : *c;
+      btRigidBody& second = k.toFixed ? *fixed : *b;
+      btTransform frameA(btQuaternion(numbers.vec(), 0.3f), numbers.vec(0.2f));
+      btTransform frameB(btQuaternion(numbers.vec(), -0.2f), numbers.vec(0.2f));
+      if (rest) frameA = frameB = btTransform::getIdentity();
+      auto j = std::make_unique<detail::JointConstraint>(first, second, frameA, frameB);
+      for (int i = 0; i < 6; ++i) j->setLimit(i, k.axes[i][0], k.axes[i][1]);
+      j->setBounce(3, 0.4f);
+      j->setStep(1 / info.m_timeStep, info.m_erp);
+      if (k.ownErpCfm) {
+        j->setParam(BT_CONSTRAINT_STOP_ERP, 0.6f, 1);
+        j->setParam(BT_CONSTRAINT_STOP_CFM, 0.01f, 1);
+      }
+      j->setEnabled(k.enabled);
+      j->setBreakingImpulseThreshold(k.breaking);
+      j->setOverrideNumSolverIterations(k.iterations);
+      if (k.feedback) j->setJointFeedback(&feedback);
+      joints.push_back(std::move(j));
+    }
+    joints.push_back(std::make_unique<btHingeConstraint>(*a, *c, btVector3(0.1f, 0.2f, 0),
+                                                         btVector3(0, -0.2f, 0.1f),
+                                                         btVector3(0, 0, 1), btVector3(0, 0, 1)));
+    joints.push_back(std::make_unique<btPoint2PointConstraint>(*b, btVector3(0.3f, 0, 0)));
+
+    std::vector<btTypedConstraint*> list;
+    for (auto& j : joints) list.push_back(j.get());
+    std::vector<btCollisionObject*> bodies{a.get(), b.get(), c.get()};
+    GroupSetUp<btSequentialImpulseConstraintSolver> bullet;
+    GroupSetUp<detail::Solver> ours;
+    auto theirs = bullet.run(bodies, list, info);
+    auto mine = ours.run(bodies, list, info);
+
+    ASSERT_EQ(mine.rows.size(), theirs.rows.size()) << trial;
+    EXPECT_EQ(mine.bodies, theirs.bodies) << trial;
+    EXPECT_EQ(mine.iterations, theirs.iterations) << trial;
+    for (size_t i = 0; i < mine.rows.size(); ++i) {
+      const btSolverConstraint& r = theirs.rows[i];
+      const char* field = differs(mine.rows[i], r);
+      const char* joint = "one of Bullet's";
+      for (size_t k = 0; k < std::size(cases); ++k)
+        if (r.m_originalContactPoint == joints[k].get()) joint = cases[k].what;
+      ASSERT_TRUE(field == nullptr)
+          << "trial " << trial << " row " << i << " (" << joint << "): " << field;
+      broken += r.m_upperLimit == 0.5f || r.m_lowerLimit == -0.5f;
+      spun += r.m_angularComponentA.x() == 0 && r.m_angularComponentA.z() == 0 &&
+              r.m_angularComponentA.y() != 0;
+    }
+    rows += int(mine.rows.size());
+    fixedBodies += theirs.bodies > 3;
+  }
+  // The table reaches every path: clamped by a breaking threshold, a joint to the world's fixed
+  // body, a body turning about one axis only, and plenty of rows.
+  EXPECT_GT(rows, 60 * 30);
+  EXPECT_GT(broken, 30);
+  EXPECT_EQ(fixedBodies, 60);
+  EXPECT_GT(spun, 30);
 }
 
 }  // namespace
