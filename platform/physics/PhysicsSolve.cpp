@@ -330,6 +330,68 @@ void Solver::setUpJoint(btSolverConstraint* rows, btTypedConstraint& joint, int 
   }
 }
 
+btScalar Solver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                      btPersistentManifold** manifolds, int numManifolds,
+                                      btTypedConstraint** constraints, int numConstraints,
+                                      const btContactSolverInfo& info, btIDebugDraw* draw) {
+  // Rows in a shuffled order or contacts interleaved with their friction: Bullet's own loop
+  // (this world runs neither).
+  if (info.m_solverMode &
+      (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS))
+    return btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+        draw);
+  btScalar worst = 0;  // the largest squared residual, as Bullet keeps it
+  auto keep = [&worst](btScalar residual) { worst = btMax(worst, residual * residual); };
+  auto pool = [this] { return m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr; };
+  btSolverBody* solverBodies = pool();
+  for (int j = 0, n = m_tmpSolverNonContactConstraintPool.size(); j < n; ++j) {
+    const btSolverConstraint& c =
+        m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+    if (iteration < c.m_overrideNumSolverIterations)
+      keep(solve<true>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c));
+  }
+  if (iteration >= info.m_numIterations) return worst;
+
+  // Constraints that solve themselves (none of ours does), as Bullet asks them to.
+  for (int j = 0; j < numConstraints; ++j) {
+    btTypedConstraint& c = *constraints[j];
+    if (!c.isEnabled()) continue;
+    int a = getOrInitSolverBody(c.getRigidBodyA(), info.m_timeStep);
+    int b = getOrInitSolverBody(c.getRigidBodyB(), info.m_timeStep);
+    c.solveConstraintObsolete(m_tmpSolverBodyPool[a], m_tmpSolverBodyPool[b], info.m_timeStep);
+  }
+  solverBodies = pool();  // the fixed body may have been added
+
+  const btConstraintArray& contacts = m_tmpSolverContactConstraintPool;
+  for (int j = 0, n = contacts.size(); j < n; ++j) {
+    const btSolverConstraint& c = contacts[m_orderTmpConstraintPool[j]];
+    keep(solve<false>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c));
+  }
+  // Friction within the friction coefficient times the contact's impulse.
+  for (int j = 0, n = m_tmpSolverContactFrictionConstraintPool.size(); j < n; ++j) {
+    btSolverConstraint& f =
+        m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+    const btScalar normalImpulse = contacts[f.m_frictionIndex].m_appliedImpulse;
+    if (!(normalImpulse > 0)) continue;
+    f.m_lowerLimit = -(f.m_friction * normalImpulse);
+    f.m_upperLimit = f.m_friction * normalImpulse;
+    keep(solve<true>(solverBodies[f.m_solverBodyIdA], solverBodies[f.m_solverBodyIdB], f));
+  }
+  // Rolling friction, within the same and at most its coefficient.
+  for (int j = 0, n = m_tmpSolverContactRollingFrictionConstraintPool.size(); j < n; ++j) {
+    btSolverConstraint& f = m_tmpSolverContactRollingFrictionConstraintPool[j];
+    const btScalar normalImpulse = contacts[f.m_frictionIndex].m_appliedImpulse;
+    if (!(normalImpulse > 0)) continue;
+    btScalar most = f.m_friction * normalImpulse;
+    if (most > f.m_friction) most = f.m_friction;
+    f.m_lowerLimit = -most;
+    f.m_upperLimit = most;
+    keep(solve<true>(solverBodies[f.m_solverBodyIdA], solverBodies[f.m_solverBodyIdB], f));
+  }
+  return worst;
+}
+
 btScalar Solver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
                                               btPersistentManifold** manifolds, int numManifolds,
                                               btTypedConstraint** constraints, int numConstraints,

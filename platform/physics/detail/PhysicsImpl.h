@@ -187,6 +187,11 @@ class Solver : public btSequentialImpulseConstraintSolver {
                                         btIDebugDraw* draw) override;
   void convertJoints(btTypedConstraint** constraints, int numConstraints,
                      const btContactSolverInfo& info) override;
+  /// Bullet's iteration over the rows, with ours called directly rather than through pointers.
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                btPersistentManifold** manifolds, int numManifolds,
+                                btTypedConstraint** constraints, int numConstraints,
+                                const btContactSolverInfo& info, btIDebugDraw* draw) override;
 
  private:
   /// One enabled joint's `numRows` rows, from `rows` on.

@@ -1,8 +1,10 @@
-// The solver's rows: ours give what Bullet's own scalar rows give, and our joints' rows are set
-// up as Bullet's own set-up sets them up, to the bit.
+// The solver's rows: ours give what Bullet's own scalar rows give, our joints' rows are set up
+// as Bullet's own set-up sets them up, and a group comes out of our solver as out of Bullet's,
+// to the bit.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -269,6 +271,130 @@ TEST(SolverRows, JointsAreSetUpAsBulletSetsThemUpToTheBit) {
   EXPECT_GT(broken, 30);
   EXPECT_EQ(fixedBodies, 60);
   EXPECT_GT(spun, 30);
+}
+
+// A small group as an island brings it to the solver: three bodies (one turning about one axis
+// only) and the world's fixed one, our joints and one of Bullet's, and contacts between them
+// with last step's impulses to start from. The same seed builds the same group.
+struct Group {
+  std::vector<std::unique_ptr<btRigidBody>> bodies;  // the fixed one last
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
+  std::vector<std::unique_ptr<btPersistentManifold>> manifolds;
+
+  explicit Group(std::uint32_t seed) {
+    Numbers numbers{seed};
+    for (float mass : {2.3f, 0.7f, 7.9f, 0.0f})
+      bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
+          mass, nullptr, nullptr, btVector3(0.4f, 0.7f, 0.5f) * mass)));
+    for (int i = 0; i < 3; ++i) {
+      btRigidBody& b = *bodies[i];
+      btQuaternion q(numbers.next(), numbers.next(), numbers.next(), numbers.next());
+      b.setCenterOfMassTransform(btTransform(q.normalized(), numbers.vec(0.3f)));
+      b.updateInertiaTensor();
+      b.setLinearVelocity(numbers.vec(0.5f));
+      b.setAngularVelocity(numbers.vec(0.5f));
+      b.applyCentralForce(numbers.vec(20));
+      b.applyTorque(numbers.vec(5));
+    }
+    bodies[2]->setAngularFactor(btVector3(0, 1, 0));
+    btRigidBody &a = *bodies[0], &b = *bodies[1], &c = *bodies[2], &fixed = *bodies[3];
+    auto joint = [&](btRigidBody& x, btRigidBody& y) -> detail::JointConstraint& {
+      btTransform frameX(btQuaternion(numbers.vec(), 0.2f), numbers.vec(0.2f));
+      btTransform frameY(btQuaternion(numbers.vec(), -0.1f), numbers.vec(0.2f));
+      auto j = std::make_unique<detail::JointConstraint>(x, y, frameX, frameY);
+      for (int i = 0; i < 6; ++i) j->setLimit(i, 0, 0);
+      j->setStep(50, 0.2f);
+      joints.push_back(std::move(j));
+      return static_cast<detail::JointConstraint&>(*joints.back());
+    };
+    joint(a, b);
+    joint(a, c).setLimit(5, 1, -1);
+    auto& stops = joint(b, fixed);
+    for (int i = 3; i < 6; ++i) stops.setLimit(i, -0.1f, 0.1f);
+    auto& spring = joint(c, b);
+    spring.setLimit(1, -0.05f, 0.05f);
+    spring.setOverrideNumSolverIterations(30);
+    joint(b, c).setBreakingImpulseThreshold(0.05f);
+    joints.push_back(std::make_unique<btHingeConstraint>(a, c, btVector3(0.1f, 0.2f, 0),
+                                                         btVector3(0, -0.2f, 0.1f),
+                                                         btVector3(0, 0, 1), btVector3(0, 0, 1)));
+    // Contacts: two points of a on the ground, one of c, one between a and b.
+    auto touch = [&](btRigidBody& x, btRigidBody& y, int points) {
+      auto m = std::make_unique<btPersistentManifold>(&x, &y, 0, 0.02f, 0.1f);
+      for (int k = 0; k < points; ++k) {
+        btVector3 normal = (btVector3(0, 1, 0) + numbers.vec(0.1f)).normalized();
+        btVector3 local = numbers.vec(0.3f);
+        btScalar distance = numbers.next() * 0.005f;
+        btManifoldPoint p(local, y.getWorldTransform().invXform(x.getWorldTransform() * local),
+                          normal, distance);
+        p.m_positionWorldOnA = x.getWorldTransform() * local;
+        p.m_positionWorldOnB = p.m_positionWorldOnA - normal * distance;
+        p.m_combinedFriction = 0.9f;
+        p.m_combinedRestitution = k % 2 ? 0.3f : 0;
+        p.m_combinedRollingFriction = k % 2 ? 0 : 0.02f;
+        p.m_appliedImpulse = std::fabs(numbers.next());
+        p.m_appliedImpulseLateral1 = numbers.next() * 0.2f;
+        m->addManifoldPoint(p);
+      }
+      manifolds.push_back(std::move(m));
+    };
+    touch(a, fixed, 2);
+    touch(c, fixed, 1);
+    touch(a, b, 1);
+  }
+
+  void solve(btConstraintSolver& solver, const btContactSolverInfo& info) {
+    std::vector<btCollisionObject*> island{bodies[0].get(), bodies[1].get(), bodies[2].get()};
+    std::vector<btPersistentManifold*> contacts;
+    for (auto& m : manifolds) contacts.push_back(m.get());
+    std::vector<btTypedConstraint*> list;
+    for (auto& j : joints) list.push_back(j.get());
+    solver.solveGroup(island.data(), int(island.size()), contacts.data(), int(contacts.size()),
+                      list.data(), int(list.size()), info, nullptr, nullptr);
+  }
+};
+
+TEST(SolverRows, AGroupEndsAsBulletsSolverEndsItToTheBit) {
+  btContactSolverInfo info;
+  info.m_timeStep = 0.02f;
+  info.m_numIterations = 10;
+  int pressed = 0, rubbed = 0, broke = 0;
+  for (std::uint32_t trial = 0; trial < 40; ++trial) {
+    Group theirs(1000 + trial), mine(1000 + trial);
+    btSequentialImpulseConstraintSolver bullet;
+    detail::Solver ours;
+    theirs.solve(bullet, info);
+    mine.solve(ours, info);
+    for (size_t i = 0; i < 3; ++i) {
+      const btRigidBody &x = *mine.bodies[i], &y = *theirs.bodies[i];
+      ASSERT_TRUE(bits(x.getLinearVelocity(), y.getLinearVelocity())) << trial << " body " << i;
+      ASSERT_TRUE(bits(x.getAngularVelocity(), y.getAngularVelocity())) << trial << " body " << i;
+      for (int r = 0; r < 3; ++r)  // moved by the contacts' split impulses
+        ASSERT_TRUE(bits(x.getWorldTransform().getBasis()[r], y.getWorldTransform().getBasis()[r]))
+            << trial << " body " << i;
+      ASSERT_TRUE(bits(x.getWorldTransform().getOrigin(), y.getWorldTransform().getOrigin()))
+          << trial << " body " << i;
+    }
+    for (size_t j = 0; j < mine.joints.size(); ++j) {
+      btScalar x = mine.joints[j]->getAppliedImpulse(), y = theirs.joints[j]->getAppliedImpulse();
+      ASSERT_TRUE(bits(x, y)) << trial << " joint " << j;
+      ASSERT_EQ(mine.joints[j]->isEnabled(), theirs.joints[j]->isEnabled()) << trial;
+      broke += !theirs.joints[j]->isEnabled();
+    }
+    for (size_t m = 0; m < mine.manifolds.size(); ++m)
+      for (int k = 0; k < mine.manifolds[m]->getNumContacts(); ++k) {
+        const btManifoldPoint& x = mine.manifolds[m]->getContactPoint(k);
+        const btManifoldPoint& y = theirs.manifolds[m]->getContactPoint(k);
+        ASSERT_TRUE(bits(x.m_appliedImpulse, y.m_appliedImpulse)) << trial << " contact " << m;
+        ASSERT_TRUE(bits(x.m_appliedImpulseLateral1, y.m_appliedImpulseLateral1)) << trial;
+        pressed += y.m_appliedImpulse > 0;
+        rubbed += y.m_appliedImpulseLateral1 != 0;
+      }
+  }
+  // The contacts pushed and rubbed, and the weak joint broke, in most trials.
+  EXPECT_GT(pressed, 40);
+  EXPECT_GT(rubbed, 40);
+  EXPECT_GT(broke, 20);
 }
 
 }  // namespace
