@@ -63,6 +63,8 @@ class Collider : public Component {
   std::shared_ptr<PhysicMaterial> sharedMaterial_;
   bool materialResolved_ = false;
   std::uint32_t id_;
+  // Ignored pairs it is in (a pair check looks the pair up only when both are in some).
+  mutable std::uint32_t ignoredPairs_ = 0;
   detail::ColliderData* data_ = nullptr;
 };
 

@@ -152,7 +152,8 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
 
 bool PhysicsImpl::pairAllowed(const ColliderData& a, const ColliderData& b) const {
   if (!layersCollide(a.owner->gameObject().layer(), b.owner->gameObject().layer())) return false;
-  if (!ignoredPairs.empty() && ignoredPairs.count(pairKey(a.owner->id_, b.owner->id_)))
+  if (a.owner->ignoredPairs_ > 0 && b.owner->ignoredPairs_ > 0 &&
+      ignoredPairs.count(pairKey(a.owner->id_, b.owner->id_)))
     return false;
   return true;
 }

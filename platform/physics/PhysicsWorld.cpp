@@ -50,10 +50,13 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
 
 void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
   std::uint64_t key = detail::PhysicsImpl::pairKey(a.physicsId(), b.physicsId());
-  if (ignore)
-    impl_->ignoredPairs.insert(key);
-  else
-    impl_->ignoredPairs.erase(key);
+  bool changed = ignore ? impl_->ignoredPairs.insert(key).second : impl_->ignoredPairs.erase(key);
+  if (changed)
+    for (const Collider* c : {&a, &b}) {
+      auto& n = c->ignoredPairs_;
+      n = ignore ? n + 1 : n - 1;
+      if (&a == &b) break;
+    }
   // Drop cached contacts so the change applies from the next step.
   for (const Collider* c : {&a, &b}) {
     if (!c->data_) continue;

@@ -198,6 +198,26 @@ TEST_F(EventTest, IgnoredPairsSurviveDisableAndEnable) {
   EXPECT_NEAR(rb.position().y, 0.5f, 0.03f) << "lands once the pair collides again";
 }
 
+TEST_F(EventTest, AnIgnoredPairStaysIgnoredWhateverIsUndoneElsewhere) {
+  GameObject& ground = floor();
+  Rigidbody& rb = dynamicSphere({0, 2, 0}, 0.5f);
+  auto& ball = *rb.gameObject().getComponent<SphereCollider>();
+  auto& groundCol = *ground.getComponent<BoxCollider>();
+  auto& wall = *staticBox({5, 1, 0}, {1, 2, 1}).getComponent<BoxCollider>();
+  physics.ignoreCollision(ball, groundCol);
+  physics.ignoreCollision(ball, wall);
+  physics.ignoreCollision(ball, wall, false);
+  physics.ignoreCollision(ball, wall, false);       // a pair no longer ignored
+  physics.ignoreCollision(groundCol, wall, false);  // a pair never ignored
+  steps(40);
+  EXPECT_LT(rb.position().y, 0) << "falls through";
+  physics.ignoreCollision(ball, groundCol, false);
+  rb.transform().setPosition({0, 2, 0});
+  rb.setVelocity({});
+  steps(60);
+  EXPECT_NEAR(rb.position().y, 0.5f, 0.03f) << "lands once the pair collides again";
+}
+
 TEST_F(EventTest, IgnoredLayersDoNotCollide) {
   GameObject& ground = floor();
   ground.setLayer(9);
