@@ -176,6 +176,7 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
                                                 btVector3(1, 1, 1));
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserIndex(kTagBody);
+  b->body->setUserIndex2(rb.solverIterations());  // kept there for the island solve
   b->body->setUserPointer(b.get());
   b->body->setSleepingThresholds(kSleepLinear, kSleepAngular);
   // No gyroscopic torque: it would need the inertia of frozen axes (which we make zero), and

@@ -72,11 +72,10 @@ void DynamicsWorld::Islands::processIsland(btCollisionObject** bodies, int numBo
     numJoints = int(last - first);
     // An island holds only dynamic bodies: the static and kinematic ones it touches are not in it.
     int iterations = 0;
+    // A body keeps its solverIterations in Bullet's second user index.
     for (int i = 0; i < numBodies; ++i)
       if (bodies[i]->getUserIndex() == kTagBody)
-        iterations = std::max(
-            iterations,
-            static_cast<const BodyData*>(bodies[i]->getUserPointer())->owner->solverIterations());
+        iterations = std::max(iterations, bodies[i]->getUserIndex2());
     if (iterations > 0) island.m_numIterations = iterations;
   }
   // Bullet hands an island its manifolds in an order that depends on the other islands' (it

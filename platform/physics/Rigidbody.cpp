@@ -90,6 +90,7 @@ void Rigidbody::setCollisionDetectionMode(CollisionDetectionMode m) {
 
 void Rigidbody::setSolverIterations(int n) {
   solverIterations_ = std::max(1, n);
+  if (data_) data_->body->setUserIndex2(solverIterations_);
 }
 
 Vec3 Rigidbody::centerOfMass() {
