@@ -33,7 +33,10 @@ Component& GameObject::attach(std::shared_ptr<Component> c, bool runCreation) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
-  if (ref.transformListener()) countListeners(1);
+  if (ref.transformListener()) {
+    listening_.push_back({&ref, ref.transformListener()});
+    countListeners(1);
+  }
   world_.componentAttached(ref, runCreation);
   return ref;
 }

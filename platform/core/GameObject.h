@@ -14,6 +14,12 @@ namespace motorua {
 
 class World;
 
+/// A component a platform system hears transform writes for, with its listener kind.
+struct ListeningComponent {
+  Component* component;
+  std::uint8_t kind;
+};
+
 /// The tag of an object that was given none.
 inline constexpr std::string_view kUntagged = "Untagged";
 
@@ -46,6 +52,9 @@ class GameObject : public Object {
   std::string path() const;
   /// Components on this object and below it that a system hears transform writes for.
   int transformListenersBelow() const { return listenersBelow_; }
+  /// This object's own such components, in component order: what those systems read on a
+  /// write instead of every component.
+  const std::vector<ListeningComponent>& listeningComponents() const { return listening_; }
   /// Kept across scene loads (roots only; a child is detached first).
   bool persistent() const { return persistent_; }
 
@@ -135,6 +144,7 @@ class GameObject : public Object {
   int listenersBelow_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<Component>> components_;
+  std::vector<ListeningComponent> listening_;
 };
 
 /// Reflection slot of a Ref<T> field (see Reflect.h).

@@ -132,7 +132,10 @@ void World::endOfFrame() {
       cancelInvokes(*c);
       std::erase(pendingStart_, c);
       unlist(*c);
-      if (c->transformListener()) go.countListeners(-1);
+      if (c->transformListener()) {
+        std::erase_if(go.listening_, [&](const ListeningComponent& l) { return l.component == c; });
+        go.countListeners(-1);
+      }
       std::erase_if(go.components_,
                     [&](const std::shared_ptr<Component>& p) { return p.get() == c; });
     }

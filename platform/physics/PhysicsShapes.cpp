@@ -116,9 +116,9 @@ BodyData* PhysicsImpl::resolveBody(const ColliderData& c) const {
   // Asked on every transform write below a collider: the component's listener kind names a
   // rigid body without a dynamic_cast of every component up the chain.
   for (const GameObject* g = &c.owner->gameObject(); g; g = g->parent()) {
-    for (auto& comp : g->components()) {
-      if (comp->isDestroyed() || comp->transformListener() != kListenerBody) continue;
-      if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->data_) return rb->data_;
+    for (const ListeningComponent& l : g->listeningComponents()) {
+      if (l.kind != kListenerBody || l.component->isDestroyed()) continue;
+      if (auto* rb = static_cast<Rigidbody*>(l.component); rb->data_) return rb->data_;
     }
   }
   return nullptr;

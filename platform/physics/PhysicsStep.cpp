@@ -54,10 +54,12 @@ void PhysicsImpl::transformWritten(GameObject& root, bool motion) {
   if (bodies.empty() && colliders.empty()) return;
   const Transform& rootT = root.transform();
   // Subtrees without bodies or colliders are left out by the World's count.
+  // It reads each object's own listening components, not every component on the way.
   auto walk = [&](auto& self, GameObject& g) -> void {
-    for (size_t i = 0; i < g.components().size(); ++i) {
-      Component* comp = g.components()[i].get();
-      if (comp->transformListener() == kListenerBody) {
+    const std::vector<ListeningComponent>& listening = g.listeningComponents();
+    for (size_t i = 0; i < listening.size(); ++i) {
+      Component* comp = listening[i].component;
+      if (listening[i].kind == kListenerBody) {
         auto* rb = static_cast<Rigidbody*>(comp);
         if (!rb->data_) continue;
         BodyData& b = *rb->data_;
@@ -69,7 +71,7 @@ void PhysicsImpl::transformWritten(GameObject& root, bool motion) {
           glide(b);
         else
           teleport(b, false);
-      } else if (comp->transformListener() == kListenerCollider) {
+      } else if (listening[i].kind == kListenerCollider) {
         auto* col = static_cast<Collider*>(comp);
         ColliderData* c = col->data_;
         if (!c) continue;

@@ -386,6 +386,39 @@ TEST_F(PhysicsTest, TheCountOfBodiesAndCollidersBelowAnObjectFollowsTheHierarchy
   EXPECT_EQ(arm.transformListenersBelow(), 0);
 }
 
+// A write reaches an object's colliders through its list of listening components, which must
+// lose exactly the one destroyed: the others still follow the object, from the first on.
+TEST_F(PhysicsTest, AnObjectsCollidersFollowItAfterOneOfThemIsDestroyed) {
+  for (int gone : {0, 1, 2}) {
+    SCOPED_TRACE(gone);
+    World w(options());
+    PhysicsWorld& ph = PhysicsWorld::of(w);
+    GameObject& go = w.createObject("Posts");
+    Collider* cols[3];
+    for (int i = 0; i < 3; ++i) {
+      w.createObject("Plain", &go);  // a child and a component that listen to nothing
+      go.addComponent<EventCounter>();
+      auto& box = go.addComponent<BoxCollider>();
+      box.setCenter({float(i) * 4, 0, 0});
+      cols[i] = &box;
+    }
+    w.frame(0);
+    w.destroy(*cols[gone]);
+    w.frame(0);
+    (void)ph.raycast({0, 5, 0}, {0, -1, 0}, 10);  // the removal is applied; only the move is left
+    go.transform().setPosition({0, 0, 50});
+    for (int i = 0; i < 3; ++i) {
+      auto hit = ph.raycast({float(i) * 4, 5, 50}, {0, -1, 0}, 10);
+      if (i == gone) {
+        EXPECT_FALSE(hit.has_value()) << i;
+      } else {
+        ASSERT_TRUE(hit.has_value()) << i;
+        EXPECT_EQ(hit->collider, cols[i]) << i;
+      }
+    }
+  }
+}
+
 // A body with no solid collider meets nothing; it must meet the floor from the step its first
 // collider arrives, and pass through again once that collider is gone, swept or not.
 TEST_F(PhysicsTest, ABodyCollidesOnlyWhileItHasASolidCollider) {
