@@ -1,6 +1,9 @@
 #include "bike/MotoController.h"
 
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <span>
 
 #include "platform/core/World.h"
 #include "platform/math/Scalar.h"
@@ -240,11 +243,21 @@ void MotoController::onPhysicsStep() {
   swingHandlebar(steer, dt);
   poseSecondWheel(u, steer);
   writeFriction();
-  dampSideways(*fWheelRb, wheelFrictionSettings.fFriction);
-  dampSideways(*rWheelRb, wheelFrictionSettings.rFriction);
-  if (motoGeometry.hasSecondWheel())
-    dampSideways(*secondaryFWheelRb, wheelFrictionSettings.fFriction);
-  readGround(raw);
+  // The ground below each wheel and below the bike, asked at once: nothing moves in between.
+  bool second = motoGeometry.hasSecondWheel();
+  const RayQuery rays[] = {
+      {fWheelRb->transform().position(), kWorldDown, kGroundedWheel},
+      {rWheelRb->transform().position(), kWorldDown, kGroundedWheel},
+      {transform().position() + Vec3::up(), kWorldDown},
+      {second ? secondaryFWheelRb->transform().position() : Vec3::zero(), kWorldDown,
+       kGroundedWheel},
+  };
+  std::optional<RaycastHit> hits[std::size(rays)];
+  physics_->raycasts(std::span(rays, second ? 4 : 3), hits);
+  dampSideways(*fWheelRb, wheelFrictionSettings.fFriction, hits[0]);
+  dampSideways(*rWheelRb, wheelFrictionSettings.rFriction, hits[1]);
+  if (second) dampSideways(*secondaryFWheelRb, wheelFrictionSettings.fFriction, hits[3]);
+  readGround(raw, hits[2]);
   applyLean(u, dt);
   wheelieTorques();
   // Outside the wheelie hold the centre of mass goes back to rest. It only matters to the
@@ -331,20 +344,19 @@ void MotoController::writeFriction() {
   rear.dynamicFriction = wf.rFriction.y;
 }
 
-void MotoController::dampSideways(Rigidbody& wheel, Vec2 friction) {
+void MotoController::dampSideways(Rigidbody& wheel, Vec2 friction,
+                                  const std::optional<RaycastHit>& hit) {
   // A wheel on the ground loses part of its sideways slide. The ray goes no farther than that
   // ground could be: a longer one gives the same answer at more cost.
-  Transform& t = wheel.transform();
-  auto hit = physics_->raycast(t.position(), kWorldDown, kGroundedWheel);
   if (!hit || !(hit->distance < kGroundedWheel)) return;
+  Transform& t = wheel.transform();
   Vec3 local = t.inverseTransformDirection(wheel.velocity());
   local.x *= clamp01(1 / (friction.x + friction.y));
   wheel.setVelocity(t.transformDirection(local));
 }
 
-void MotoController::readGround(float raw) {
+void MotoController::readGround(float raw, const std::optional<RaycastHit>& hit) {
   // A miss (nothing below) keeps both flags.
-  auto hit = physics_->raycast(transform().position() + Vec3::up(), kWorldDown);
   if (!hit) return;
   isAirborne = hit->distance > kAirborneRay;
   if (hit->distance > airTimeSettings.heightThreshold && airTimeSettings.freestyle) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bike/ChaseCamera.h"
@@ -135,8 +136,8 @@ class MotoController : public NetworkBehaviour {
   void swingHandlebar(float steer, float dt);
   void poseSecondWheel(float u, float steer);
   void writeFriction();
-  void dampSideways(Rigidbody& wheel, Vec2 friction);
-  void readGround(float raw);
+  void dampSideways(Rigidbody& wheel, Vec2 friction, const std::optional<RaycastHit>& ground);
+  void readGround(float raw, const std::optional<RaycastHit>& ground);
   void applyLean(float u, float dt);
   void readRearWheelSpin();
   // The gearbox and the drive (MotoGearbox.cpp).

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -276,31 +277,36 @@ struct Sweeper : btBroadphaseAabbCallback {
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsImpl::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                               int mask) {
-  if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance)) {
-    warn("refused a ray with a non-finite origin, direction or length");
-    return std::nullopt;
+namespace {
+
+/// The ray's unit direction and length, as a query takes them; false for no ray (refused, or
+/// of no direction or length).
+bool rayOf(PhysicsImpl& p, const RayQuery& q, Vec3& dir, float& length) {
+  if (!q.origin.isFinite() || !q.direction.isFinite() || std::isnan(q.maxDistance)) {
+    p.warn("refused a ray with a non-finite origin, direction or length");
+    return false;
   }
-  Vec3 dir = direction.normalized();
-  if (dir.sqrLength() == 0 || !(maxDistance > 0)) return std::nullopt;
-  sync(false);
-  float length = maxDistance;
+  dir = q.direction.normalized();
+  if (dir.sqrLength() == 0 || !(q.maxDistance > 0)) return false;
+  p.sync(false);
+  length = q.maxDistance;
   if (!std::isfinite(length)) {
     // Unlimited: as far as the farthest corner of everything in the world.
     btVector3 mn, mx;
-    broadphase.getBroadphaseAabb(mn, mx);
+    p.broadphase.getBroadphaseAabb(mn, mx);
     float far = 0;
     for (int i = 0; i < 8; ++i) {
       btVector3 corner(i & 1 ? mx.x() : mn.x(), i & 2 ? mx.y() : mn.y(), i & 4 ? mx.z() : mn.z());
-      far = std::max(far, float((corner - bt(origin)).length()));
+      far = std::max(far, float((corner - bt(q.origin)).length()));
     }
     if (!std::isfinite(far) || far > 1e7f) far = 1e7f;
     length = far + 1;
   }
-  ++rays;
-  RayCaster cast(bt(origin), bt(dir), length, mask);
-  broadphase.rayTest(cast.from, cast.to, cast);
+  ++p.rays;
+  return true;
+}
+
+std::optional<RaycastHit> hitOf(const RayCaster& cast, Vec3 origin, Vec3 dir, float length) {
   if (!cast.hit || !(cast.best <= length)) return std::nullopt;
   RaycastHit hit;
   hit.collider = cast.hit->owner;
@@ -309,6 +315,69 @@ std::optional<RaycastHit> PhysicsImpl::raycast(Vec3 origin, Vec3 direction, floa
   hit.point = origin + dir * hit.distance;
   hit.normal = vec(cast.normal).normalized();
   return hit;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsImpl::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                               int mask) {
+  Vec3 dir;
+  float length = 0;
+  if (!rayOf(*this, {origin, direction, maxDistance, mask}, dir, length)) return std::nullopt;
+  RayCaster cast(bt(origin), bt(dir), length, mask);
+  broadphase.rayTest(cast.from, cast.to, cast);
+  return hitOf(cast, origin, dir, length);
+}
+
+void PhysicsImpl::raycasts(std::span<const RayQuery> queries,
+                           std::span<std::optional<RaycastHit>> hits) {
+  // A few at a time, each with its own caster; the tree is walked once for each few.
+  constexpr std::size_t kBatch = 8;
+  for (std::size_t start = 0; start < queries.size(); start += kBatch) {
+    std::size_t n = std::min(kBatch, queries.size() - start);
+    std::array<std::optional<RayCaster>, kBatch> casts;
+    std::array<Vec3, kBatch> dirs;
+    std::array<float, kBatch> lengths{};
+    for (std::size_t k = 0; k < n; ++k) {
+      const RayQuery& q = queries[start + k];
+      if (rayOf(*this, q, dirs[k], lengths[k]))
+        casts[k].emplace(bt(q.origin), bt(dirs[k]), lengths[k], q.layerMask);
+    }
+    // Bullet's own walk of each tree, node by node in the same order, for all the rays at once:
+    // a node is opened while any ray meets it, and a leaf goes to each ray that meets it. A ray
+    // that meets a leaf meets every node above it, so each ray sees the leaves its own walk
+    // would, in the same order, and ends with the same hit.
+    for (const btDbvt& tree : broadphase.m_sets) {
+      if (!tree.m_root) continue;
+      rayStack.clear();
+      rayStack.push_back(tree.m_root);
+      while (!rayStack.empty()) {
+        const btDbvtNode* node = rayStack.back();
+        rayStack.pop_back();
+        const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+        unsigned meets = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!casts[k]) continue;
+          const RayCaster& c = *casts[k];
+          btScalar tmin = 1;
+          if (btRayAabb2(c.from, c.m_rayDirectionInverse, c.m_signs, bounds, tmin, 0,
+                         c.m_lambda_max))
+            meets |= 1u << k;
+        }
+        if (!meets) continue;
+        if (node->isinternal()) {
+          rayStack.push_back(node->childs[0]);
+          rayStack.push_back(node->childs[1]);
+          continue;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+          if (meets & (1u << k)) casts[k]->process(static_cast<btBroadphaseProxy*>(node->data));
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      hits[start + k] = casts[k] ? hitOf(*casts[k], queries[start + k].origin, dirs[k], lengths[k])
+                                 : std::nullopt;
+  }
 }
 
 bool PhysicsImpl::sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& hit) {

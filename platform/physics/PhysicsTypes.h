@@ -69,6 +69,14 @@ struct RaycastHit {
   float distance = 0;
 };
 
+/// One ray of PhysicsWorld::raycasts, as raycast takes it.
+struct RayQuery {
+  Vec3 origin;
+  Vec3 direction;
+  float maxDistance = kInfinity;
+  int layerMask = Layers::DefaultRaycastLayers;
+};
+
 struct ContactPoint {
   Vec3 point;
   Vec3 normal;  // away from the other collider, toward this one

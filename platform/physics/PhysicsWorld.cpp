@@ -48,6 +48,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   return impl_->raycast(origin, direction, maxDistance, layerMask);
 }
 
+void PhysicsWorld::raycasts(std::span<const RayQuery> rays,
+                            std::span<std::optional<RaycastHit>> hits) {
+  impl_->raycasts(rays, hits.first(rays.size()));
+}
+
 void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
   std::uint64_t key = detail::PhysicsImpl::pairKey(a.physicsId(), b.physicsId());
   bool changed = ignore ? impl_->ignoredPairs.insert(key).second : impl_->ignoredPairs.erase(key);

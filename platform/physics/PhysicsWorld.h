@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ class PhysicsWorld : public WorldSystem {
   /// inside; mesh faces only from the front.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                     int layerMask = Layers::DefaultRaycastLayers);
+  /// Each ray answered exactly as raycast answers it, in one walk of the world's bounds for
+  /// all of them: cheaper for rays cast close together with nothing moved in between.
+  /// `hits` holds at least as many entries as `rays`.
+  void raycasts(std::span<const RayQuery> rays, std::span<std::optional<RaycastHit>> hits);
 
   /// The pair stops (or resumes) colliding; kept while either is disabled and re-enabled.
   void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);

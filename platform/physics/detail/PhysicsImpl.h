@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -261,6 +262,8 @@ struct PhysicsImpl {
   void transformWritten(GameObject& go, bool motion);
   void remoteDrivingChanged(GameObject& go);
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, int mask);
+  void raycasts(std::span<const RayQuery> queries, std::span<std::optional<RaycastHit>> hits);
+  std::vector<const btDbvtNode*> rayStack;  // the batched rays' walk, kept between calls
   bool sweep(const ColliderData& self, Vec3 from, Vec3 to, SweepHit& hit);
 
   // Bodies.

@@ -1,7 +1,11 @@
 // Rays.
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
+#include "platform/core/Random.h"
 #include "platform/physics/tests/PhysicsFixture.h"
 
 namespace motorua::test {
@@ -279,6 +283,59 @@ TEST_F(PhysicsTest, RaysLandExactlyOnSpheresCapsulesAndCompounds) {
   ASSERT_TRUE(onRod);
   EXPECT_EQ(onRod->collider->gameObject().name(), "rod");
   EXPECT_EQ(onRod->rigidbody.get(), &body);
+}
+
+TEST_F(PhysicsTest, RaysCastTogetherEachEndAsIfCastAlone) {
+  // A world of everything a ray can meet or skip: a floor, static boxes, a ball and a compound
+  // body, a trigger, a collider on a masked layer, bodies in both of the broadphase's trees.
+  floor();
+  staticBox({2, 1, 0}, {1, 2, 1});
+  staticBox({-3, 0.5f, 2}, {2, 1, 2}, "low");
+  dynamicSphere({0, 3, 0}, 0.5f);
+  Rigidbody& frame = dynamicBox({0, 1, 3}, {1.2f, 0.3f, 0.4f});
+  GameObject& wheel = world.createObject("wheel", &frame.gameObject());
+  wheel.transform().setLocalPosition({0.5f, -0.2f, 0});
+  wheel.addComponent<SphereCollider>().setRadius(0.3f);
+  GameObject& zone = staticBox({0, 1, -3}, {3, 2, 3}, "zone");
+  zone.getComponent<BoxCollider>()->setTrigger(true);
+  staticBox({-1, 1, -1}, {0.5f, 0.5f, 0.5f}, "masked").setLayer(Layers::IgnoreRaycast);
+  steps(20);  // some bodies come to rest in the resting tree, others keep moving
+  dynamicSphere({1, 4, 1}, 0.3f);
+  steps(1);
+
+  std::vector<RayQuery> rays;
+  Random& rng = Random::of(world);
+  rng.seed(7);
+  for (int i = 0; i < 40; ++i) {
+    Vec3 from{rng.range(-4.0f, 4.0f), rng.range(0.0f, 5.0f), rng.range(-4.0f, 4.0f)};
+    Vec3 dir{rng.range(-1.0f, 1.0f), rng.range(-1.0f, 0.3f), rng.range(-1.0f, 1.0f)};
+    float length = i % 3 == 0 ? kInfinity : rng.range(0.2f, 8.0f);
+    rays.push_back({from, dir, length, i % 5 == 0 ? ~0 : Layers::DefaultRaycastLayers});
+  }
+  rays.push_back({{0, 5, 3}, {0, -1, 0}, kInfinity});  // down through the body's two parts
+  rays.push_back({{0, 1, 3}, {0, -1, 0}, 2});          // from inside one part
+  rays.push_back({{0, 3, 0}, {0, 0, 0}, 5});           // no direction
+  rays.push_back({{0, 3, 0}, {0, -1, 0}, 0});          // no length
+  rays.push_back({{0, 3, 0}, {0, -1, 0}, std::numeric_limits<float>::quiet_NaN()});  // refused
+
+  std::vector<std::optional<RaycastHit>> together(rays.size());
+  physics.raycasts(rays, together);
+  int hits = 0;
+  for (std::size_t i = 0; i < rays.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "ray " << i);
+    auto alone =
+        physics.raycast(rays[i].origin, rays[i].direction, rays[i].maxDistance, rays[i].layerMask);
+    ASSERT_EQ(together[i].has_value(), alone.has_value());
+    if (!alone) continue;
+    ++hits;
+    EXPECT_EQ(together[i]->collider.get(), alone->collider.get());
+    EXPECT_EQ(together[i]->rigidbody.get(), alone->rigidbody.get());
+    EXPECT_EQ(together[i]->distance, alone->distance);
+    EXPECT_EQ(together[i]->point, alone->point);
+    EXPECT_EQ(together[i]->normal, alone->normal);
+  }
+  EXPECT_GT(hits, 15) << "the rays should meet the world";
+  EXPECT_LT(hits, int(rays.size()) - 5) << "and some should miss it";
 }
 
 }  // namespace
